@@ -1,0 +1,118 @@
+#include "components/OrbList.h"
+
+#include <gtest/gtest.h>
+
+namespace orb {
+namespace {
+
+TSingleList ListOf(std::initializer_list<long double> values) {
+  TSingleList list;
+  for (long double v : values) list.Add(v);
+  return list;
+}
+
+TEST(TSingleList, MinAndMaxStartValuesOnEmptyList) {
+  TSingleList list;
+  EXPECT_EQ(list.GetMin(), 1.0000000150474662E30L);
+  EXPECT_EQ(list.GetMax(), -1.0000000150474662E30L);
+}
+
+TEST(TSingleList, MinAndMax) {
+  EXPECT_EQ(ListOf({3, 1, 2}).GetMin(), 1);
+  EXPECT_EQ(ListOf({-5, -7}).GetMax(), -5);
+  // A sample beyond the start value never replaces it.
+  EXPECT_EQ(ListOf({2e30L}).GetMin(), 1.0000000150474662E30L);
+}
+
+TEST(TSingleList, StoringRoundsToSingle) {
+  TSingleList list = ListOf({0.1L});
+  EXPECT_EQ(list.GetValue(0), 0.100000001490116119384765625L);
+  EXPECT_EQ(list.GetItem(0).Value, 0.1f);
+}
+
+TEST(TSingleList, IndexErrorsNameTheIndex) {
+  TSingleList list = ListOf({1, 2});
+  for (int32_t index : {-1, 2}) {
+    SCOPED_TRACE(index);
+    try {
+      list.GetValue(index);
+      FAIL() << "no list error";
+    } catch (const EListError& e) {
+      EXPECT_EQ(e.Index(), index);
+      EXPECT_EQ(std::string(e.what()), "Der Index der Liste \xC3\xBC"
+                                       "berschreitet das Maximum (" +
+                                           std::to_string(index) + ")");
+    }
+    EXPECT_THROW(list.GetItem(index), EListError);
+    EXPECT_THROW(list.DeleteAndFree(index), EListError);
+    EXPECT_EQ(list.Count(), 2);
+  }
+}
+
+TEST(TSingleList, AssignCopiesAndSharesNothing) {
+  TSingleList source = ListOf({1, 2, 3});
+  TSingleList copy = ListOf({9});
+  copy.Assign(source);
+  ASSERT_EQ(copy.Count(), 3);
+  copy.Clear();
+  EXPECT_EQ(copy.Count(), 0);
+  EXPECT_EQ(source.GetValue(2), 3);
+}
+
+TEST(TSingleList, DeleteAndRemove) {
+  TSingleList list = ListOf({1, 2, 3, 2});
+  list.DeleteAndFree(0);
+  list.RemoveAndFree(TSingle(2));
+  ASSERT_EQ(list.Count(), 2);
+  EXPECT_EQ(list.GetValue(0), 3);
+  EXPECT_EQ(list.GetValue(1), 2);
+  list.RemoveAndFree(TSingle(7));  // not held: nothing changes
+  EXPECT_EQ(list.Count(), 2);
+}
+
+// Counts destructions so that ownership can be checked.
+struct TCounted : TObject {
+  explicit TCounted(int* deaths) : deaths_(deaths) {}
+  ~TCounted() override { ++*deaths_; }
+  int* deaths_;
+};
+
+TEST(TObjectList, DestroysEveryEntryExactlyOnce) {
+  int deaths = 0;
+  {
+    TObjectList list;
+    for (int i = 0; i < 5; ++i) list.Add(std::make_unique<TCounted>(&deaths));
+    list.DeleteAndFree(1);
+    EXPECT_EQ(deaths, 1);
+    list.RemoveAndFree(list.Get(0));
+    EXPECT_EQ(deaths, 2);
+    EXPECT_EQ(list.Count(), 3);
+    EXPECT_THROW(list.DeleteAndFree(3), EListError);
+  }
+  EXPECT_EQ(deaths, 5);
+}
+
+TEST(TObjectList, RemoveAndFreeDestroysAnObjectItDoesNotHold) {
+  int deaths = 0;
+  TObjectList list;
+  list.RemoveAndFree(new TCounted(&deaths));
+  EXPECT_EQ(deaths, 1);
+}
+
+TEST(TObjectList, ClearDestroysLastEntryFirst) {
+  std::vector<int> order;
+  struct TOrdered : TObject {
+    TOrdered(std::vector<int>* order, int id) : order_(order), id_(id) {}
+    ~TOrdered() override { order_->push_back(id_); }
+    std::vector<int>* order_;
+    int id_;
+  };
+  TObjectList list;
+  for (int i = 0; i < 3; ++i) list.Add(std::make_unique<TOrdered>(&order, i));
+  list.Clear();
+  EXPECT_EQ(order, (std::vector<int>{2, 1, 0}));
+  EXPECT_EQ(list.Count(), 0);
+}
+
+}  // namespace
+}  // namespace orb
