@@ -108,6 +108,7 @@ TBlockState::TBlockState() {
   }
   nEdit.Format = "%3d";
   nEdit.Tag = 0;
+  for (TButtonState* button : MethodButtons()) button->Enabled = false;
 }
 
 void TBlockState::Repaint(unsigned paintBoxes) const {
