@@ -1,5 +1,7 @@
 #include "state/VelmoraState.h"
 
+#include "state/VelmoraNorm.h"
+
 namespace velmora {
 
 namespace {
@@ -109,6 +111,7 @@ TBlockState::TBlockState() {
   nEdit.Format = "%3d";
   nEdit.Tag = 0;
   for (TButtonState* button : MethodButtons()) button->Enabled = false;
+  InEdit.OnChange = OutEdit.OnChange = [this] { OutEditChange(*this); };
 }
 
 void TBlockState::Repaint(unsigned paintBoxes) const {

@@ -1,0 +1,116 @@
+#include "identification/VelmoraFrame.h"
+
+#include <cmath>
+
+#include "components/OrbMessages.h"
+
+namespace velmora {
+
+namespace {
+constexpr const char* kTooFewValuesText =
+    "Parameter konnten nicht ermittelt werden: Nicht genügend Werte für Streckenanalyse "
+    "vorhanden.";
+constexpr const char* kNegativeGainText =
+    "Parameter konnten nicht ermittelt werden: Strecke besitzt vermutlich negative Verstärkung.";
+constexpr const char* kUnsuitableTypeText =
+    "Parameter konnten nicht ermittelt werden: Unbekannter Streckentyp. Ermitteln Sie zunächst "
+    "den Streckentyp bzw. wählen Sie ihn manuell.";
+constexpr const char* kModelNotFiniteText =
+    "Das Modell lässt sich mit diesen Parametern nicht berechnen. Prüfen Sie die Parameter.";
+
+// The number of samples both curves have, so a short model curve is never read past its end.
+int32_t CommonCount(const TBlockState& state) {
+  return std::min(state.FNormTime.Count(),
+                  std::min(state.FNormOutput.Count(), state.FModelOutput.Count()));
+}
+}  // namespace
+
+void ShowInformation(const std::string& text) {
+  orb::MessageSink().ShowMessageBox(text, "Information", orb::kMbIconInformation);
+}
+
+bool ReportResult(int code, const TMethodTexts& texts) {
+  const char* text = nullptr;
+  switch (code) {
+    case kResultOk:
+      return false;
+    case kResultTooFewValues:
+      text = kTooFewValuesText;
+      break;
+    case kResultNegativeGain:
+      text = kNegativeGainText;
+      break;
+    case kResultUnsuitableType:
+      text = kUnsuitableTypeText;
+      break;
+    case -4:
+      text = texts.Code4;
+      break;
+    case -5:
+      text = texts.Code5;
+      break;
+  }
+  if (text && *text) ShowInformation(text);
+  return true;
+}
+
+int CheckCommonPreconditions(const TBlockState& state, bool typeSuitable) {
+  if (!typeSuitable) return kResultUnsuitableType;
+  const int32_t n = state.FNormTime.Count();
+  if (n < 10 || state.FNormOutput.Count() < n) return kResultTooFewValues;
+  if (state.FNormOutput.GetValue(n - 1) < 0) return kResultNegativeGain;
+  return kResultOk;
+}
+
+long double PlantGain(TBlockState& state) {
+  return state.InEdit.GetValue() * state.KSEdit.GetValue();
+}
+
+bool BuildModelCurve(TBlockState& state, const std::function<long double(long double)>& model) {
+  state.FModelTime.Clear();
+  state.FModelOutput.Clear();
+  const int32_t n = state.FNormTime.Count();
+  state.FModelTime.Reserve(n);
+  state.FModelOutput.Reserve(n);
+  for (int32_t i = 0; i < n; ++i) {
+    const long double t = state.FNormTime[i];
+    const float y = static_cast<float>(model(t));
+    if (!std::isfinite(y)) {
+      state.FModelTime.Clear();
+      state.FModelOutput.Clear();
+      ShowInformation(kModelNotFiniteText);
+      return false;
+    }
+    state.FModelTime.Add(t);
+    state.FModelOutput.Add(y);
+  }
+  return true;
+}
+
+long double CalcFQS(const TBlockState& state) {
+  long double sum = 0;
+  const int32_t n = CommonCount(state);
+  for (int32_t i = 0; i < n; ++i) {
+    const long double e =
+        static_cast<long double>(state.FNormOutput[i]) - static_cast<long double>(state.FModelOutput[i]);
+    sum += e * e;
+  }
+  return sum;
+}
+
+long double CalcMeanError(const TBlockState& state) {
+  long double sum = 0;
+  const int32_t n = CommonCount(state);
+  for (int32_t i = 0; i < n; ++i)
+    sum += std::fabs(static_cast<long double>(state.FNormOutput[i]) -
+                     static_cast<long double>(state.FModelOutput[i]));
+  return n > 0 ? sum / n : 0;
+}
+
+void FinishModelCommand(TBlockState& state, orb::TRealEdit& fqsEdit, orb::TRealEdit& meanErrorEdit) {
+  fqsEdit.SetValue(CalcFQS(state));
+  meanErrorEdit.SetValue(CalcMeanError(state));
+  state.Repaint(kPaintBox2 | kPaintBox3 | kPaintBox4);
+}
+
+}  // namespace velmora

@@ -1,0 +1,21 @@
+// Working-point normalisation: cut the time window out of the recording, shift
+// it to start at 0, subtract the offsets, and optionally take the difference
+// quotient of the output.
+#pragma once
+
+#include "state/VelmoraState.h"
+
+namespace velmora {
+
+// Rebuilds FNormTime, FNormInput and FNormOutput from the recorded lists.
+void Normalise(TBlockState& state);
+
+// The six "Norm." buttons (tags 1 to 6) and the check box ICB (tag 0): takes one
+// cursor value into the window or an offset, normalises, renames the
+// identification sub-pages and repaints.
+void Button2Click(TBlockState& state, int tag);
+
+// KSEdit := OutEdit / InEdit whenever the text of either changes.
+void OutEditChange(TBlockState& state);
+
+}  // namespace velmora
