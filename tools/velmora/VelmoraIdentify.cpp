@@ -1,0 +1,192 @@
+#include "tools/velmora/VelmoraIdentify.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "identification/VelmoraIdent.h"
+#include "state/VelmoraNorm.h"
+#include "state/VelmoraRun.h"
+
+namespace velmora {
+
+const std::vector<TMethodCommand>& MethodCommands() {
+  static const std::vector<TMethodCommand> commands = {
+      {"Kuepfmueller", Button10Click, {"TuEdit", "TgEdit"}, "FQSKuepfEdit", "MeanErrorKuepfEdit"},
+      {"Strejc", Button11Click, {"TtEdit", "T1Edit"}, "FQSStrejcEdit", "MeanErrorStrejcEdit"},
+      {"PTn",
+       Button15Click,
+       {"T10Edit", "T50Edit", "T90Edit", "TaEdit", "nEdit"},
+       "FQSPTnEdit",
+       "MeanErrorPTnEdit"},
+      {"PT2S",
+       PT2SButtonClick,
+       {"MP1Edit", "MP2Edit", "TauEdit", "DEdit", "w0Edit"},
+       "FQSPT2SEdit",
+       "MeanErrorPT2SEdit"},
+      {"TuTg",
+       PT1T2TuTgButtonClick,
+       {"TuTuTgEdit", "TgTuTgEdit", "TgTuEdit", "T1TuTgEdit", "T2TuTgEdit"},
+       "FQSTuTgEdit",
+       "MeanErrorTuTgEdit"},
+      {"Naslin",
+       NaslinButtonClick,
+       {"T1NaslinEdit", "T2NaslinEdit"},
+       "FQSNaslinEdit",
+       "MeanErrorNaslinEdit"},
+      {"Ormanns",
+       OrmannsButtonClick,
+       {"TtOrmannEdit", "T1OrmannEdit", "T2OrmannEdit"},
+       "FQSOrmannEdit",
+       "MeanErrorOrmannEdit"},
+      {"ThalLarsen",
+       ThalLarsenButtonClick,
+       {"T10TLEdit", "T40TLEdit", "T80TLEdit", "MueTLEdit", "T1TLEdit", "T2TLEdit", "TtTLEdit"},
+       "FQSTLEdit",
+       "MeanErrorTLEdit"},
+  };
+  return commands;
+}
+
+void TMessageCollector::ShowMessageBox(const std::string& text, const std::string&, unsigned) {
+  Entries.push_back({Command, text});
+}
+
+namespace {
+void RunRecording(TBlockState& state, const std::vector<TRecordingRow>& rows,
+                  const TIdentifyOptions& options) {
+  long double dt = 0;
+  if (options.Dt)
+    dt = *options.Dt;
+  else if (rows.size() >= 2)
+    dt = rows[1].Time - rows[0].Time;
+  state.FEnableInput = options.Enable;
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const TStepInputs inputs{rows[i].Input, rows[i].Output, rows[i].Enable};
+    if (i == 0)
+      InitSimulation(state, dt, inputs);
+    else
+      Simulate(state, dt, inputs);
+  }
+  if (!rows.empty()) EndSimulation(state);
+}
+
+// Types a value into a field and presses the "Norm." button beside it.
+void PressNorm(TBlockState& state, const std::optional<std::string>& text, orb::TRealEdit& field,
+               int tag) {
+  if (!text) return;
+  field.SetText(*text);
+  Button2Click(state, tag);
+}
+
+void SelectType(TBlockState& state, const std::string& type) {
+  if (type == "mit")
+    state.CheckPlantType(1);
+  else if (type == "ohne")
+    state.CheckPlantType(2);
+  else if (type == "unbekannt")
+    state.CheckPlantType(3);
+  else
+    throw std::invalid_argument("unknown plant type '" + type + "' (mit, ohne or unbekannt)");
+}
+
+std::vector<const TMethodCommand*> SelectedMethods(const std::vector<std::string>& names) {
+  for (const std::string& name : names) {
+    const auto& all = MethodCommands();
+    if (std::none_of(all.begin(), all.end(), [&](const auto& m) { return name == m.Name; }))
+      throw std::invalid_argument("unknown method '" + name + "'");
+  }
+  std::vector<const TMethodCommand*> selected;
+  for (const TMethodCommand& method : MethodCommands())
+    if (names.empty() || std::find(names.begin(), names.end(), method.Name) != names.end())
+      selected.push_back(&method);
+  return selected;
+}
+}  // namespace
+
+void RunIdentify(TBlockState& state, const std::vector<TRecordingRow>& rows,
+                 const TIdentifyOptions& options, TMessageCollector& messages) {
+  const auto methods = SelectedMethods(options.Methods);
+  if (options.Type) SelectType(state, *options.Type);  // validates before anything runs
+
+  orb::TScopedMessageSink sink(&messages);
+  messages.Command = "run";
+  RunRecording(state, rows, options);
+  messages.Command = "normalisation";
+  PressNorm(state, options.T1, state.t1CursorEdit, 1);
+  PressNorm(state, options.T2, state.t2CursorEdit, 2);
+  PressNorm(state, options.InOffset, state.In1CursorEdit, 3);
+  PressNorm(state, options.OutOffset, state.Out1CursorEdit, 5);
+  if (options.Integral) {
+    state.ICB = true;
+    Button2Click(state, 0);
+  }
+  messages.Command = "analysis";
+  AnalyzeButtonClick(state);
+  if (options.Type) SelectType(state, *options.Type);
+  if (options.GainIn) state.InEdit.SetText(*options.GainIn);
+  if (options.GainOut) state.OutEdit.SetText(*options.GainOut);
+  for (const TMethodCommand* method : methods) {
+    messages.Command = method->Name;
+    method->Handler(state);
+  }
+}
+
+nlohmann::ordered_json JsonReport(const TBlockState& state, const TMessageCollector& messages) {
+  nlohmann::ordered_json report;
+  report["recorded"] = state.FRecTime.Count();
+  report["normalised"] = state.FNormTime.Count();
+  report["model_points"] = state.FModelOutput.Count();
+  report["messages"] = nlohmann::ordered_json::array();
+  for (const auto& entry : messages.Entries)
+    report["messages"].push_back({{"command", entry.Command}, {"text", entry.Text}});
+  report["radio"] = {{"Type1RB", state.Type1RB}, {"Type2RB", state.Type2RB},
+                     {"Type3RB", state.Type3RB}, {"Type4RB", state.Type4RB},
+                     {"Type5RB", state.Type5RB}, {"ICB", state.ICB}};
+  auto& fields = report["fields"] = nlohmann::ordered_json::object();
+  for (const auto& [name, field] : state.Fields()) fields[name] = field->Text();
+  return report;
+}
+
+namespace {
+std::string FieldText(const TBlockState& state, const char* name) {
+  const orb::TNumericEdit* field = state.FindField(name);
+  return field ? field->Text() : "";
+}
+
+std::string PlantTypeText(const TBlockState& state) {
+  std::string text = state.Type1RB   ? "mit Ausgleich"
+                     : state.Type2RB ? "ohne Ausgleich"
+                                     : "unbekannt";
+  if (state.Type5RB) text += ", schwingfähig";
+  if (state.Type4RB) text += ", aperiodisch";
+  return text;
+}
+}  // namespace
+
+std::string TextReport(const TBlockState& state, const TMessageCollector& messages,
+                       const TIdentifyOptions& options) {
+  std::string out;
+  out += "Aufgezeichnet: " + std::to_string(state.FRecTime.Count()) +
+         " Werte, normiert: " + std::to_string(state.FNormTime.Count()) + "\n";
+  out += "Streckentyp:   " + PlantTypeText(state) + "\n";
+  out += "Verstärkung:   In = " + FieldText(state, "InEdit") + ", Out = " +
+         FieldText(state, "OutEdit") + ", KS = " + FieldText(state, "KSEdit") +
+         ", KIS = " + FieldText(state, "KISEdit") + "\n\n";
+  for (const TMethodCommand* method : SelectedMethods(options.Methods)) {
+    std::string row = method->Name;
+    row.resize(14, ' ');
+    for (const char* field : method->ParameterFields) {
+      std::string name = field;
+      name.erase(name.size() - 4);  // drop "Edit"
+      row += name + "=" + FieldText(state, field) + "  ";
+    }
+    row += "FQS=" + FieldText(state, method->FqsField) +
+           "  Mittl. Fehler=" + FieldText(state, method->MeanErrorField);
+    out += row + "\n";
+  }
+  if (!messages.Entries.empty()) out += "\nMeldungen:\n";
+  for (const auto& entry : messages.Entries) out += "  [" + entry.Command + "] " + entry.Text + "\n";
+  return out;
+}
+
+}  // namespace velmora

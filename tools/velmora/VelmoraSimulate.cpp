@@ -1,0 +1,93 @@
+#include "tools/velmora/VelmoraSimulate.h"
+
+#include <cmath>
+#include <cstdio>
+#include <iostream>
+#include <sstream>
+#include <stdexcept>
+#include <vector>
+
+#include "components/OrbMessages.h"
+#include "simulation/OrbSimul.h"
+#include "tools/velmora/VelmoraRecording.h"
+
+namespace velmora {
+
+namespace {
+class TStderrMessages : public orb::IMessageSink {
+ public:
+  void ShowMessageBox(const std::string& text, const std::string& caption, unsigned) override {
+    std::cerr << "velmora: " << caption << ": " << text << "\n";
+  }
+};
+
+long double Number(const std::string& text, const char* what) {
+  long double value;
+  if (!ParseNumber(text, value) || !std::isfinite(value))
+    throw std::invalid_argument(std::string(what) + ": not a finite number: " + text);
+  return value;
+}
+
+std::vector<long double> Coefficients(const std::string& list, const char* what) {
+  std::vector<long double> values;
+  std::stringstream in(list);
+  for (std::string item; std::getline(in, item, ',');) values.push_back(Number(item, what));
+  if (values.empty()) throw std::invalid_argument(std::string(what) + ": no coefficients");
+  if (values.size() > 21) throw std::invalid_argument(std::string(what) + ": degree above 20");
+  return values;
+}
+
+orb::TTransferModel BuildModel(const TSimulateOptions& options) {
+  const auto num = Coefficients(options.Num, "--num");
+  const auto den = Coefficients(options.Den, "--den");
+  orb::TTransferModel model{};
+  model.NumDegree = static_cast<int32_t>(num.size()) - 1;
+  model.DenDegree = static_cast<int32_t>(den.size()) - 1;
+  if (model.DenDegree < 1) throw std::invalid_argument("--den: the degree must be at least 1");
+  if (model.NumDegree > model.DenDegree)
+    throw std::invalid_argument("--num: the degree must not exceed that of --den");
+  if (den.back() == 0) throw std::invalid_argument("--den: the highest coefficient is 0");
+  for (size_t k = 0; k < num.size(); ++k) model.Num[k] = num[k];
+  for (size_t k = 0; k < den.size(); ++k) model.Den[k] = den[k];
+  model.DeadTime = Number(options.DeadTime, "--deadtime");
+  if (model.DeadTime < 0) throw std::invalid_argument("--deadtime: must not be negative");
+  return model;
+}
+}  // namespace
+
+void AddSimulateOptions(CLI::App& command, TSimulateOptions& options) {
+  command.add_option("--num", options.Num, "numerator b0,b1,...")->required();
+  command.add_option("--den", options.Den, "denominator a0,a1,...")->required();
+  command.add_option("--deadtime", options.DeadTime, "dead time");
+  command.add_option("--points", options.Points, "number of grid points")->required();
+  command.add_option("--duration", options.Duration, "time of the last grid point")->required();
+}
+
+int RunSimulate(const TSimulateOptions& options) {
+  orb::TTransferModel model;
+  long double duration;
+  try {
+    model = BuildModel(options);
+    duration = Number(options.Duration, "--duration");
+    if (options.Points < 2) throw std::invalid_argument("--points: at least 2 grid points");
+    if (!(duration > 0)) throw std::invalid_argument("--duration: must be above 0");
+  } catch (const std::invalid_argument& e) {
+    std::cerr << "velmora: " << e.what() << "\n";
+    return 2;
+  }
+  TStderrMessages messages;
+  orb::TScopedMessageSink sink(&messages);
+  orb::TSingleList time, output;
+  bool overflow = false;
+  orb::SimulateModel(model, options.Points, time, duration, output, overflow);
+  if (overflow) std::cerr << "velmora: the response exceeds 1e15 and was cut short\n";
+  char line[64];
+  for (int32_t i = 0; i < time.Count() && i < output.Count(); ++i) {
+    std::snprintf(line, sizeof line, "%.9g %.9g\n", static_cast<double>(time[i]),
+                  static_cast<double>(output[i]));
+    std::cout << line;
+  }
+  return 0;
+}
+
+}  // namespace velmora

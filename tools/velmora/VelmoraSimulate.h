@@ -1,0 +1,22 @@
+// `velmora simulate`: the unit-step response of a transfer function with dead
+// time, computed by the block's own model simulation.
+#pragma once
+
+#include <string>
+
+#include <CLI/CLI.hpp>
+
+namespace velmora {
+
+struct TSimulateOptions {
+  std::string Num, Den;  // coefficients from s^0 upwards, comma-separated
+  std::string DeadTime = "0";
+  int Points = 0;
+  std::string Duration;
+};
+
+void AddSimulateOptions(CLI::App& command, TSimulateOptions& options);
+// Prints or writes the response; returns the exit status.
+int RunSimulate(const TSimulateOptions& options);
+
+}  // namespace velmora

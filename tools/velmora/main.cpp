@@ -1,0 +1,117 @@
+// velmora: the block's identification and model simulation from the command line.
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include <CLI/CLI.hpp>
+
+#include "tools/velmora/VelmoraIdentify.h"
+#include "tools/velmora/VelmoraSimulate.h"
+
+namespace {
+
+using velmora::TIdentifyOptions;
+
+// CLI11 reads numbers with the C++ streams; values are checked with our parser instead.
+CLI::Validator NumberText() {
+  return CLI::Validator(
+      [](std::string& text) {
+        long double value;
+        return velmora::ParseNumber(text, value) ? std::string() : "not a number: " + text;
+      },
+      "NUMBER");
+}
+
+bool ReadFile(const std::string& path, std::string& text) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::ostringstream buffer;
+  buffer << in.rdbuf();
+  text = buffer.str();
+  return !in.bad();
+}
+
+int Identify(const std::string& file, bool demo, const TIdentifyOptions& options,
+             const std::optional<std::string>& dtText, bool json) {
+  std::string text;
+  if (demo) {
+    text = velmora::DemoRecording();
+  } else if (!ReadFile(file, text)) {
+    std::cerr << "velmora: cannot read " << file << "\n";
+    return 2;
+  }
+  try {
+    TIdentifyOptions resolved = options;
+    if (dtText) {
+      long double dt;
+      velmora::ParseNumber(*dtText, dt);
+      resolved.Dt = dt;
+    }
+    const auto rows = velmora::ParseRecording(text);
+    velmora::TBlockState state;
+    velmora::TMessageCollector messages;
+    velmora::RunIdentify(state, rows, resolved, messages);
+    if (json)
+      std::cout << velmora::JsonReport(state, messages).dump(2) << "\n";
+    else
+      std::cout << velmora::TextReport(state, messages, resolved);
+  } catch (const velmora::ERecordingError& e) {
+    std::cerr << "velmora: " << (demo ? std::string("demo") : file) << ": " << e.what() << "\n";
+    return 2;
+  } catch (const std::invalid_argument& e) {
+    std::cerr << "velmora: " << e.what() << "\n";
+    return 2;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CLI::App app{"Velmora: plant identification from recorded step responses"};
+  app.require_subcommand(1);
+
+  auto* identify = app.add_subcommand("identify", "identify a recorded step response");
+  std::string file;
+  bool demo = false, json = false;
+  TIdentifyOptions options;
+  std::optional<std::string> dt, methods;
+  identify->add_option("FILE", file, "recording: time, input, output[, enable] per row");
+  identify->add_flag("--demo", demo, "use the built-in demo recording instead of FILE");
+  identify->add_option("--dt", dt, "step width (default: time[1] - time[0])")->check(NumberText());
+  identify->add_flag("--enable", options.Enable, "record only while the enable column is > 2.5");
+  identify->add_option("--t1", options.T1, "start of the time window")->check(NumberText());
+  identify->add_option("--t2", options.T2, "end of the time window")->check(NumberText());
+  identify->add_option("--in-offset", options.InOffset, "input offset")->check(NumberText());
+  identify->add_option("--out-offset", options.OutOffset, "output offset")->check(NumberText());
+  identify->add_flag("--integral", options.Integral, "replace the output by its difference quotient");
+  identify->add_option("--type", options.Type, "plant type by hand")
+      ->check(CLI::IsMember({"mit", "ohne", "unbekannt"}));
+  identify->add_option("--gain-in", options.GainIn, "text typed into InEdit");
+  identify->add_option("--gain-out", options.GainOut, "text typed into OutEdit");
+  identify->add_option("--methods", methods, "comma-separated method names");
+  identify->add_flag("--json", json, "print one JSON object");
+  identify->add_option("--curves", options.CurvesDir, "write the curves as .sim files here");
+  identify->callback([&] {
+    if (!demo && file.empty()) throw CLI::RequiredError("FILE");
+    if (methods) {
+      std::stringstream list(*methods);
+      for (std::string name; std::getline(list, name, ',');)
+        if (!name.empty()) options.Methods.push_back(name);
+    }
+  });
+
+  velmora::TSimulateOptions simulate;
+  auto* simulateCommand = app.add_subcommand("simulate", "unit-step response of a transfer function");
+  velmora::AddSimulateOptions(*simulateCommand, simulate);
+
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    const int code = app.exit(e);
+    return code == 0 ? 0 : 2;
+  }
+  if (*identify) return Identify(file, demo, options, dt, json);
+  return velmora::RunSimulate(simulate);
+}
