@@ -1,0 +1,175 @@
+// The exports: a thin wall between the host and the block. No exception and no
+// C++ type crosses it; every export that finds no live block does nothing.
+#include <QApplication>
+#include <QToolTip>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "components/OrbString.h"
+#include "host/VelmoraBlocks.h"
+#include "host/VelmoraExports.h"
+#include "host/VelmoraSysFile.h"
+#include "state/VelmoraRun.h"
+#include "window/VelmoraFm.h"
+
+namespace velmora {
+namespace {
+
+TBlockTable<TForm1>& Blocks() {
+  static TBlockTable<TForm1> blocks;
+  return blocks;
+}
+
+uint32_t ReadU32(const void* record, int offset) {
+  uint32_t value;
+  std::memcpy(&value, static_cast<const char*>(record) + offset, sizeof value);
+  return value;
+}
+
+void WriteU32(void* record, int offset, uint32_t value) {
+  std::memcpy(static_cast<char*>(record) + offset, &value, sizeof value);
+}
+
+TForm1* FormOf(const void* block) {
+  return block ? Blocks().Find(ReadU32(block, kWindowSlotOffset)) : nullptr;
+}
+
+// The host normally brings its own application object; a host without one gets
+// ours, offscreen where there is no display to open.
+void EnsureApplication() {
+  if (QApplication::instance()) return;
+  if (!std::getenv("QT_QPA_PLATFORM") && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  static int argc = 1;
+  static char name[] = "Velmora";
+  static char* argv[] = {name, nullptr};
+  new QApplication(argc, argv);
+}
+
+// Runs an export body; whatever goes wrong stays on our side of the wall.
+template <typename F>
+void Guarded(F&& body) {
+  try {
+    body();
+  } catch (...) {
+  }
+}
+
+template <typename F>
+void WithForm(void* block, F&& body) {
+  Guarded([&] {
+    if (TForm1* form = FormOf(block)) body(*form);
+  });
+}
+
+void WriteName(void* ioRecord, int offset, const char* name) {
+  std::memcpy(static_cast<char*>(ioRecord) + offset, name, std::strlen(name) + 1);
+}
+
+__attribute__((constructor)) void LoadLibrary() {
+  Guarded([] { orb::InitFamilyModules(); });
+}
+
+__attribute__((destructor)) void UnloadLibrary() {
+  Guarded([] { orb::DoneFamilyModules(); });
+}
+
+}  // namespace
+}  // namespace velmora
+
+using velmora::TForm1;
+
+void InitUserDLL(void* block) {
+  velmora::Guarded([&] {
+    velmora::EnsureApplication();
+    auto form = std::make_unique<TForm1>(velmora::ReadU32(block, velmora::kHostWindowOffset));
+    TForm1* shown = form.get();
+    velmora::WriteU32(block, velmora::kWindowSlotOffset, velmora::Blocks().Add(std::move(form)));
+    shown->show();
+  });
+}
+
+void DisposeUserDLL(void* block) {
+  velmora::Guarded([&] {
+    QToolTip::hideText();
+    velmora::Blocks().Remove(velmora::ReadU32(block, velmora::kWindowSlotOffset));
+  });
+}
+
+int32_t ShowWindowDLL(void* block) {
+  int32_t wasVisible = 0;
+  velmora::WithForm(block, [&](TForm1& form) {
+    wasVisible = form.isVisible() ? 1 : 0;
+    form.showNormal();
+  });
+  return wasVisible;
+}
+
+int32_t HideWindowDLL(void* block) {
+  int32_t wasVisible = 0;
+  velmora::WithForm(block, [&](TForm1& form) {
+    wasVisible = form.isVisible() ? 1 : 0;
+    form.showMinimized();
+  });
+  return wasVisible;
+}
+
+const char* GetDLLName(void) { return "Velmora"; }
+
+void GetNumberOfInputsOutputs(void* ioRecord) {
+  auto* bytes = static_cast<unsigned char*>(ioRecord);
+  bytes[0] = 3;
+  bytes[1] = 0;
+  velmora::WriteName(ioRecord, 2, "Eingangssignal");
+  velmora::WriteName(ioRecord, 43, "Ausgangssignal");
+  velmora::WriteName(ioRecord, 84, "Enable-Eingang");
+}
+
+void GetParameterStruct(void* parameterRecord) { std::memset(parameterRecord, 0, 3); }
+
+void GetDialogEnableStruct(void* enableRecord, int32_t) {
+  const int32_t all = -1;
+  for (int offset : {0, 4, 8}) std::memcpy(static_cast<char*>(enableRecord) + offset, &all, 4);
+  static_cast<unsigned char*>(enableRecord)[12] = 1;
+}
+
+int32_t CanSimulateDLL(int32_t) { return 1; }
+
+void InitSimulationDLL2(long double stepWidth, void* block, const void* inputs, void*) {
+  velmora::WithForm(block, [&](TForm1& form) {
+    velmora::InitSimulation(form.State(), stepWidth, velmora::ReadPackedInputs(inputs));
+  });
+}
+
+void SimulateDLL2(long double, long double stepWidth, void* block, const void* inputs, void*) {
+  velmora::WithForm(block, [&](TForm1& form) {
+    velmora::Simulate(form.State(), stepWidth, velmora::ReadPackedInputs(inputs));
+  });
+}
+
+void EndSimulationDLL2(void* block) {
+  velmora::WithForm(block, [](TForm1& form) { velmora::EndSimulation(form.State()); });
+}
+
+void WriteToFile(uint32_t fileHandle, void* block) {
+  velmora::WithForm(block, [&](TForm1& form) {
+    velmora::TSystemLines lines = form.SystemLines();
+    lines.Version = velmora::VersionBuild(VELMORA_VERSION);
+    velmora::WriteSystemLines(static_cast<int>(fileHandle & 0xFFFF), lines);
+  });
+}
+
+void ReadFromFile(uint32_t fileHandle, void* block) {
+  velmora::WithForm(block, [&](TForm1& form) {
+    velmora::TSystemLines lines = form.SystemLines();
+    velmora::ReadSystemLines(static_cast<int>(fileHandle & 0xFFFF), lines);
+    form.ApplySystemLines(lines);
+  });
+}
+
+int32_t NumberOfLinesInSystemFile(void) { return 0; }
+
+const char* SetInputChar(void) { return "IOE"; }
+
+void IsUserDLL32(void) {}

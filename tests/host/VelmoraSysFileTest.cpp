@@ -1,0 +1,107 @@
+#include "host/VelmoraSysFile.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+
+namespace velmora {
+namespace {
+
+// A temporary file read and written through its descriptor, like the host's system file.
+class SystemFile : public ::testing::Test {
+ protected:
+  void SetUp() override { file_ = std::tmpfile(); }
+  void TearDown() override { std::fclose(file_); }
+  int Fd() const { return fileno(file_); }
+  void Put(const std::string& text) {
+    ASSERT_EQ(::write(Fd(), text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    ::lseek(Fd(), 0, SEEK_SET);
+  }
+  std::string Contents() {
+    std::string text(4096, '\0');
+    const off_t end = ::lseek(Fd(), 0, SEEK_CUR);
+    ::lseek(Fd(), 0, SEEK_SET);
+    text.resize(::read(Fd(), text.data(), text.size()));
+    ::lseek(Fd(), end, SEEK_SET);
+    return text;
+  }
+  off_t Position() const { return ::lseek(Fd(), 0, SEEK_CUR); }
+
+  std::FILE* file_ = nullptr;
+};
+
+TSystemLines Example() {
+  TSystemLines lines;
+  lines.Version = VersionBuild("6.1.1.20");
+  lines.Left = 406;
+  lines.Top = 189;
+  lines.Width = 565;
+  lines.Height = 527;
+  lines.PageIndex = 3;
+  return lines;
+}
+
+TEST_F(SystemFile, WritesTheTwelveLinesWithCrLf) {
+  WriteSystemLines(Fd(), Example());
+  EXPECT_EQ(Contents(), "20\r\n406\r\n189\r\n565\r\n527\r\n0\r\n3\r\n0\r\n1\r\n1\r\n1\r\n1\r\n");
+}
+
+TEST_F(SystemFile, RoundTripKeepsValuesAndPosition) {
+  TSystemLines written = Example();
+  written.Left = -12;
+  written.WindowState = 2;
+  written.EnableInput = true;
+  written.ShowInput = false;
+  ::write(Fd(), "host line\r\n", 11);
+  WriteSystemLines(Fd(), written);
+  const off_t end = Position();
+  ::write(Fd(), "next block\r\n", 12);
+  ::lseek(Fd(), 11, SEEK_SET);
+  TSystemLines read;
+  ReadSystemLines(Fd(), read);
+  EXPECT_EQ(Position(), end);
+  EXPECT_EQ(read.Left, -12);
+  EXPECT_EQ(read.Top, 189);
+  EXPECT_EQ(read.WindowState, 2);
+  EXPECT_EQ(read.PageIndex, 3);
+  EXPECT_TRUE(read.EnableInput);
+  EXPECT_FALSE(read.ShowInput);
+  EXPECT_TRUE(read.ShowOutput);
+}
+
+TEST_F(SystemFile, MalformedLinesKeepOldValuesAndTheSectionIsConsumed) {
+  // Lenient geometry, a bad state, a page out of range, flags other than 0 and 1,
+  // a lone CR and a lone LF inside lines.
+  Put("x\r\n12abc\r\n\r\n-7\r\n5\n\r\n9\r\n4\r\n1\r\n2\r\n0\r\nyes\r\n1\rz\r\nrest");
+  TSystemLines lines = Example();
+  lines.PageIndex = 1;
+  ReadSystemLines(Fd(), lines);
+  EXPECT_EQ(lines.Version, 20);
+  EXPECT_EQ(lines.Left, 12);
+  EXPECT_EQ(lines.Top, 0);
+  EXPECT_EQ(lines.Width, -7);
+  EXPECT_EQ(lines.Height, 5);
+  EXPECT_EQ(lines.WindowState, 0);
+  EXPECT_EQ(lines.PageIndex, 1);
+  EXPECT_TRUE(lines.EnableInput);
+  EXPECT_TRUE(lines.CommonAxis);
+  EXPECT_FALSE(lines.ShowInput);
+  EXPECT_TRUE(lines.ShowOutput);
+  EXPECT_TRUE(lines.Cursors);
+  char rest[5] = {};
+  EXPECT_EQ(::read(Fd(), rest, 4), 4);
+  EXPECT_STREQ(rest, "rest");
+}
+
+TEST_F(SystemFile, StopsAtTheEndOfTheFileAndAtLongLines) {
+  Put(std::string(5000, '7'));
+  TSystemLines lines = Example();
+  ReadSystemLines(Fd(), lines);  // must return, reading nothing past the end
+  EXPECT_EQ(Position(), 5000);
+  EXPECT_EQ(lines.Version, 20);  // 1001 digits are no integer: kept
+}
+
+}  // namespace
+}  // namespace velmora
