@@ -41,6 +41,8 @@ class TNumericEdit {
   // The text of the range information a right click shows, and its caption.
   virtual std::string RangeText() const = 0;
   static std::string RangeCaption();
+  // Shows the range information as a warning box through the message sink.
+  void ShowRangeInfo() const;
 
   bool IsZeroAllowed = true;
   bool NoBlanks = true;
@@ -51,14 +53,26 @@ class TNumericEdit {
   std::function<void()> OnChange;
   // The widget that shows this field, told on every text change.
   std::function<void()> OnTextShown;
+  // The owner's exit handler, run first when the field loses the focus.
+  std::function<void()> OnExit;
 
  protected:
   virtual void RestoreStoredValue() = 0;
   virtual void TakeValidText() = 0;
-  void SetTextQuietly(std::string text) { text_ = std::move(text); }
+  void SetTextQuietly(std::string text) {
+    text_ = std::move(text);
+    ++textVersion_;
+  }
+  // The text parsed as a real, parsed once per text.
+  const std::optional<long double>& TextAsReal() const;
+  // Counts the text changes; caches compare it to see whether they are stale.
+  uint64_t TextVersion() const { return textVersion_; }
 
  private:
   std::string text_;
+  uint64_t textVersion_ = 1;
+  mutable uint64_t realVersion_ = 0;
+  mutable std::optional<long double> real_;
 };
 
 class TRealEdit : public TNumericEdit {
@@ -73,6 +87,8 @@ class TRealEdit : public TNumericEdit {
   bool IsValidChar(char key) const override;
   int CheckText() const override;
   std::string RangeText() const override;
+  // Whether Format selects the family float format.
+  bool IsDefaultFormat() const;
 
   long double MinValue = 0;
   long double MaxValue = 0;
@@ -108,7 +124,12 @@ class TIntegerEdit : public TNumericEdit {
   void TakeValidText() override { GetValue(); }
 
  private:
+  // The text parsed as an integer, parsed once per text.
+  const std::optional<int32_t>& TextAsInteger() const;
+
   int32_t stored_ = 0;
+  mutable uint64_t integerVersion_ = 0;
+  mutable std::optional<int32_t> integer_;
 };
 
 // The error report of the exit check for codes 1 to 4, through the message sink.

@@ -1,0 +1,7 @@
+#include "components/OrbConfig.h"
+
+namespace orb {
+
+TFamilySettings FamilySettings;
+
+}  // namespace orb

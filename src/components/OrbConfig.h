@@ -1,0 +1,39 @@
+// The family settings: user preferences shared by every program of the family,
+// read once when the library is loaded.
+//
+// They live in "${XDG_CONFIG_HOME:-$HOME/.config}/Brakwater/Orbis 6.ini",
+// section [General Settings], one key per value name. Integers and Booleans are
+// decimal text ("0x" starts hexadecimal); a Boolean is true when its integer is
+// not 0; byte fields keep the lowest 8 bits. A missing file, section or key, or
+// an integer that does not parse, gives the default. Loading never fails.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+namespace orb {
+
+struct TFamilySettings {
+  bool AutoInfoOpen = false;
+  bool AutoInfoSave = true;
+  std::string DefaultUser;
+  std::string DefaultDepartment;
+  std::string TempPath;
+  uint8_t DefaultLineWidth = 2;
+  uint8_t DefaultGridMode = 0;
+  uint8_t DefaultFloatWidth = 16;
+  uint8_t DefaultFloatPrecision = 12;
+  uint8_t DefaultFloatNotation = 0;  // 0 general, 1 exponent, 2 fixed
+  bool TooltipHelp = true;
+  bool CreateBakFiles = false;
+  // 0x00BBGGRR.
+  std::array<uint32_t, 16> DefaultColors = {0,        16711680, 8388736,  32768,   8421376, 128,
+                                            255,      32896,    65535,    8388608, 8421504, 65280,
+                                            16776960, 16711935, 12632256, 16777215};
+};
+
+// The settings in force: the defaults until LoadFamilySettings has run.
+extern TFamilySettings FamilySettings;
+
+}  // namespace orb
