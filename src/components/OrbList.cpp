@@ -1,7 +1,13 @@
 #include "components/OrbList.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
 #include <string>
 
 namespace orb {
@@ -9,8 +15,9 @@ namespace orb {
 namespace {
 std::string ListErrorText(int32_t index) {
   char text[96];
-  std::snprintf(text, sizeof text, "Der Index der Liste \xC3\xBC"
-                                   "berschreitet das Maximum (%d)",
+  std::snprintf(text, sizeof text,
+                "Der Index der Liste \xC3\xBC"
+                "berschreitet das Maximum (%d)",
                 index);
   return text;
 }
@@ -48,30 +55,86 @@ void TObjectList::RemoveAndFree(TObject* object) {
   }
 }
 
-int32_t TSingleList::Add(long double value) {
-  values_.push_back(static_cast<float>(value));
-  return Count() - 1;
+namespace {
+// From this many bytes on a buffer gets a mapping of its own.
+constexpr size_t kMapThreshold = size_t{1} << 20;
+
+size_t PageRounded(size_t bytes) {
+  const size_t page = 4096;
+  return (bytes + page - 1) / page * page;
+}
+}  // namespace
+
+void TFloatBuffer::Release() {
+  if (mapped_)
+    ::munmap(data_, PageRounded(capacity_ * sizeof(float)));
+  else
+    std::free(data_);
+  data_ = nullptr;
+  size_ = capacity_ = 0;
+  mapped_ = false;
+}
+
+void TFloatBuffer::Grow(size_t needed) {
+  // Half as much again: a recording ends with at most a third of its capacity unused.
+  Reallocate(std::max({needed, capacity_ + capacity_ / 2, size_t{16}}));
+}
+
+void TFloatBuffer::Reallocate(size_t capacity) {
+  if (capacity > SIZE_MAX / sizeof(float) / 2) throw std::bad_alloc();
+  const size_t bytes = capacity * sizeof(float);
+  void* data = nullptr;
+  if (bytes < kMapThreshold) {
+    data = std::realloc(data_, bytes);
+    if (!data) throw std::bad_alloc();
+  } else if (mapped_) {
+    data =
+        ::mremap(data_, PageRounded(capacity_ * sizeof(float)), PageRounded(bytes), MREMAP_MAYMOVE);
+    if (data == MAP_FAILED) throw std::bad_alloc();
+  } else {
+    data = ::mmap(nullptr, PageRounded(bytes), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS,
+                  -1, 0);
+    if (data == MAP_FAILED) throw std::bad_alloc();
+    if (size_) std::memcpy(data, data_, size_ * sizeof(float));
+    std::free(data_);
+    mapped_ = true;
+  }
+  data_ = static_cast<float*>(data);
+  capacity_ = mapped_ ? PageRounded(bytes) / sizeof(float) : capacity;
+}
+
+void TFloatBuffer::Erase(size_t index) {
+  std::memmove(data_ + index, data_ + index + 1, (size_ - index - 1) * sizeof(float));
+  --size_;
+}
+
+void TFloatBuffer::CopyFrom(const TFloatBuffer& source) {
+  if (&source == this) return;
+  Release();
+  Reserve(source.size_);
+  if (source.size_) std::memcpy(data_, source.data_, source.size_ * sizeof(float));
+  size_ = source.size_;
 }
 
 long double TSingleList::GetMin() const {
   float result = kMinStart;
-  for (float v : values_)
-    if (v < result) result = v;
+  for (size_t i = 0; i < values_.Size(); ++i)
+    if (values_.Data()[i] < result) result = values_.Data()[i];
   return result;
 }
 
 long double TSingleList::GetMax() const {
   float result = kMaxStart;
-  for (float v : values_)
-    if (v > result) result = v;
+  for (size_t i = 0; i < values_.Size(); ++i)
+    if (values_.Data()[i] > result) result = values_.Data()[i];
   return result;
 }
 
-void TSingleList::DeleteAndFree(int32_t index) { values_.erase(values_.begin() + Checked(index)); }
-
 void TSingleList::RemoveAndFree(const TSingle& item) {
-  auto it = std::find(values_.begin(), values_.end(), item.Value);
-  if (it != values_.end()) values_.erase(it);
+  const float* begin = values_.Data();
+  const float* end = begin + values_.Size();
+  const float* it = std::find(begin, end, item.Value);
+  if (it != end) values_.Erase(static_cast<size_t>(it - begin));
 }
 
 size_t TSingleList::Checked(int32_t index) const {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 namespace orb {
@@ -54,33 +55,91 @@ struct TSingle : TObject {
   float Value;
 };
 
+// Contiguous growable storage of floats. Large buffers live in their own
+// memory mapping and grow with mremap, so growing never holds the old and the
+// new buffer at once and a long recording peaks at its capacity.
+class TFloatBuffer {
+ public:
+  TFloatBuffer() = default;
+  TFloatBuffer(const TFloatBuffer&) = delete;
+  TFloatBuffer& operator=(const TFloatBuffer&) = delete;
+  TFloatBuffer(TFloatBuffer&& other) noexcept { Swap(other); }
+  TFloatBuffer& operator=(TFloatBuffer&& other) noexcept {
+    Swap(other);
+    return *this;
+  }
+  ~TFloatBuffer() { Release(); }
+
+  size_t Size() const { return size_; }
+  size_t Capacity() const { return capacity_; }
+  float* Data() { return data_; }
+  const float* Data() const { return data_; }
+  void PushBack(float value) {
+    if (size_ == capacity_) Grow(size_ + 1);
+    data_[size_++] = value;
+  }
+  void Reserve(size_t capacity) {
+    if (capacity > capacity_) Reallocate(capacity);
+  }
+  void Erase(size_t index);
+  void CopyFrom(const TFloatBuffer& source);
+  // Empties the buffer and gives its memory back.
+  void Release();
+
+ private:
+  void Swap(TFloatBuffer& other) noexcept {
+    std::swap(data_, other.data_);
+    std::swap(size_, other.size_);
+    std::swap(capacity_, other.capacity_);
+    std::swap(mapped_, other.mapped_);
+  }
+  void Grow(size_t needed);
+  void Reallocate(size_t capacity);
+
+  float* data_ = nullptr;
+  size_t size_ = 0;
+  size_t capacity_ = 0;
+  bool mapped_ = false;
+};
+
 class TSingleList {
  public:
   static constexpr float kMinStart = 1.0e30f;
   static constexpr float kMaxStart = -1.0e30f;
 
-  int32_t Count() const { return static_cast<int32_t>(values_.size()); }
+  TSingleList() = default;
+  TSingleList(const TSingleList&) = delete;
+  TSingleList& operator=(const TSingleList&) = delete;
+  TSingleList(TSingleList&&) = default;
+  TSingleList& operator=(TSingleList&&) = default;
+
+  int32_t Count() const { return static_cast<int32_t>(values_.Size()); }
   // Appends the value rounded to single precision; returns its index.
-  int32_t Add(long double value);
+  int32_t Add(long double value) {
+    values_.PushBack(static_cast<float>(value));
+    return Count() - 1;
+  }
   int32_t Add(const TSingle& item) { return Add(item.Value); }
-  TSingle GetItem(int32_t index) const { return TSingle(values_[Checked(index)]); }
-  long double GetValue(int32_t index) const { return values_[Checked(index)]; }
+  TSingle GetItem(int32_t index) const { return TSingle(values_.Data()[Checked(index)]); }
+  long double GetValue(int32_t index) const { return values_.Data()[Checked(index)]; }
   long double GetMin() const;
   long double GetMax() const;
-  void Assign(const TSingleList& source) { values_ = source.values_; }
-  void Clear() { std::vector<float>().swap(values_); }
-  void DeleteAndFree(int32_t index);
+  void Assign(const TSingleList& source) { values_.CopyFrom(source.values_); }
+  void Clear() { values_.Release(); }
+  void DeleteAndFree(int32_t index) { values_.Erase(Checked(index)); }
   // Removes the first sample equal to the item's value, if there is one.
   void RemoveAndFree(const TSingle& item);
-  void Reserve(int32_t count) { values_.reserve(count > 0 ? count : 0); }
+  void Reserve(int32_t count) { values_.Reserve(count > 0 ? static_cast<size_t>(count) : 0); }
+  // Bytes held, for measuring memory use.
+  size_t CapacityBytes() const { return values_.Capacity() * sizeof(float); }
 
   // Unchecked contiguous access for loops that have checked their bounds.
-  const float* Data() const { return values_.data(); }
-  float operator[](int32_t index) const { return values_[index]; }
+  const float* Data() const { return values_.Data(); }
+  float operator[](int32_t index) const { return values_.Data()[index]; }
 
  private:
   size_t Checked(int32_t index) const;
-  std::vector<float> values_;
+  TFloatBuffer values_;
 };
 
 }  // namespace orb

@@ -115,7 +115,9 @@ int32_t HideWindowDLL(void* block) {
   return wasVisible;
 }
 
-const char* GetDLLName(void) { return "Velmora"; }
+const char* GetDLLName(void) {
+  return "Velmora";
+}
 
 void GetNumberOfInputsOutputs(void* ioRecord) {
   auto* bytes = static_cast<unsigned char*>(ioRecord);
@@ -126,7 +128,9 @@ void GetNumberOfInputsOutputs(void* ioRecord) {
   velmora::WriteName(ioRecord, 84, "Enable-Eingang");
 }
 
-void GetParameterStruct(void* parameterRecord) { std::memset(parameterRecord, 0, 3); }
+void GetParameterStruct(void* parameterRecord) {
+  std::memset(parameterRecord, 0, 3);
+}
 
 void GetDialogEnableStruct(void* enableRecord, int32_t) {
   const int32_t all = -1;
@@ -134,7 +138,9 @@ void GetDialogEnableStruct(void* enableRecord, int32_t) {
   static_cast<unsigned char*>(enableRecord)[12] = 1;
 }
 
-int32_t CanSimulateDLL(int32_t) { return 1; }
+int32_t CanSimulateDLL(int32_t) {
+  return 1;
+}
 
 void InitSimulationDLL2(long double stepWidth, void* block, const void* inputs, void*) {
   velmora::WithForm(block, [&](TForm1& form) {
@@ -168,8 +174,12 @@ void ReadFromFile(uint32_t fileHandle, void* block) {
   });
 }
 
-int32_t NumberOfLinesInSystemFile(void) { return 0; }
+int32_t NumberOfLinesInSystemFile(void) {
+  return 0;
+}
 
-const char* SetInputChar(void) { return "IOE"; }
+const char* SetInputChar(void) {
+  return "IOE";
+}
 
 void IsUserDLL32(void) {}

@@ -55,11 +55,11 @@ void ReadFlag(int fd, bool& flag) {
 }  // namespace
 
 void WriteSystemLines(int fd, const TSystemLines& lines) {
-  for (int64_t value : {int64_t{lines.Version}, int64_t{lines.Left}, int64_t{lines.Top},
-                        int64_t{lines.Width}, int64_t{lines.Height}, int64_t{lines.WindowState},
-                        int64_t{lines.PageIndex}, int64_t{lines.EnableInput},
-                        int64_t{lines.CommonAxis}, int64_t{lines.ShowInput},
-                        int64_t{lines.ShowOutput}, int64_t{lines.Cursors}})
+  for (int64_t value :
+       {int64_t{lines.Version}, int64_t{lines.Left}, int64_t{lines.Top}, int64_t{lines.Width},
+        int64_t{lines.Height}, int64_t{lines.WindowState}, int64_t{lines.PageIndex},
+        int64_t{lines.EnableInput}, int64_t{lines.CommonAxis}, int64_t{lines.ShowInput},
+        int64_t{lines.ShowOutput}, int64_t{lines.Cursors}})
     WriteLine(fd, value);
 }
 

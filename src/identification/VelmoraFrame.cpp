@@ -1,5 +1,6 @@
 #include "identification/VelmoraFrame.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "components/OrbMessages.h"
@@ -24,6 +25,13 @@ int32_t CommonCount(const TBlockState& state) {
                   std::min(state.FNormOutput.Count(), state.FModelOutput.Count()));
 }
 }  // namespace
+
+TBusyCursor::TBusyCursor() {
+  orb::MessageSink().SetBusyCursor(true);
+}
+TBusyCursor::~TBusyCursor() {
+  orb::MessageSink().SetBusyCursor(false);
+}
 
 void ShowInformation(const std::string& text) {
   orb::MessageSink().ShowMessageBox(text, "Information", orb::kMbIconInformation);
@@ -91,8 +99,8 @@ long double CalcFQS(const TBlockState& state) {
   long double sum = 0;
   const int32_t n = CommonCount(state);
   for (int32_t i = 0; i < n; ++i) {
-    const long double e =
-        static_cast<long double>(state.FNormOutput[i]) - static_cast<long double>(state.FModelOutput[i]);
+    const long double e = static_cast<long double>(state.FNormOutput[i]) -
+                          static_cast<long double>(state.FModelOutput[i]);
     sum += e * e;
   }
   return sum;
@@ -107,7 +115,8 @@ long double CalcMeanError(const TBlockState& state) {
   return n > 0 ? sum / n : 0;
 }
 
-void FinishModelCommand(TBlockState& state, orb::TRealEdit& fqsEdit, orb::TRealEdit& meanErrorEdit) {
+void FinishModelCommand(TBlockState& state, orb::TRealEdit& fqsEdit,
+                        orb::TRealEdit& meanErrorEdit) {
   fqsEdit.SetValue(CalcFQS(state));
   meanErrorEdit.SetValue(CalcMeanError(state));
   state.Repaint(kPaintBox2 | kPaintBox3 | kPaintBox4);

@@ -17,10 +17,24 @@ enum : int {
   kResultUnsuitableType = -3,
 };
 
+// The text of a numerical failure (code -4 of the methods that have one).
+inline constexpr const char* kNumericalFailureText =
+    "Parameter konnten nicht ermittelt werden: Numerischer Fehler.";
+
 // The texts of the method-specific codes -4 and -5 (empty where a method has none).
 struct TMethodTexts {
   const char* Code4 = "";
   const char* Code5 = "";
+};
+
+// Shows the hourglass for the lifetime of a scope, so every path of a
+// parameter routine restores the default cursor.
+class TBusyCursor {
+ public:
+  TBusyCursor();
+  ~TBusyCursor();
+  TBusyCursor(const TBusyCursor&) = delete;
+  TBusyCursor& operator=(const TBusyCursor&) = delete;
 };
 
 // An information box with an OK button, through the message sink.

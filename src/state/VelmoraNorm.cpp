@@ -18,7 +18,8 @@ void TakeDifferenceQuotient(TBlockState& state) {
   quotient.Reserve(n);
   if (n > 0) quotient.Add(0);
   for (int32_t k = 1; k < n; ++k) {
-    const long double dy = static_cast<long double>(state.FNormOutput[k]) - state.FNormOutput[k - 1];
+    const long double dy =
+        static_cast<long double>(state.FNormOutput[k]) - state.FNormOutput[k - 1];
     const long double q = usable ? dy / dt : 0;
     quotient.Add(std::isfinite(static_cast<float>(q)) ? q : 0);
   }

@@ -98,8 +98,8 @@ TBlockState::TBlockState() {
                   &Out2CursorEdit, &dtCursorEdit})
     Short(*f, false);
   for (auto* f : {&tStartEdit, &tEndEdit, &InOffsetEdit, &OutOffsetEdit, &t1CursorNormEdit,
-                  &y1CursorNormEdit, &t2CursorNormEdit, &y2CursorNormEdit, &dtNormEdit,
-                  &dyNormEdit, &dydtNormEdit, &y2y1NormEdit})
+                  &y1CursorNormEdit, &t2CursorNormEdit, &y2CursorNormEdit, &dtNormEdit, &dyNormEdit,
+                  &dydtNormEdit, &y2y1NormEdit})
     Short(*f, true);
   for (auto& [name, field] : fields_) {
     auto* real = dynamic_cast<orb::TRealEdit*>(field);
@@ -134,8 +134,8 @@ void TBlockState::CheckOscillation(int type) {
 }
 
 std::array<TButtonState*, 8> TBlockState::MethodButtons() {
-  return {&KuepfmuellerButton, &OrmannsButton, &StrejcButton,    &NaslinButton,
-          &PT1T2TuTgButton,    &PTnButton,     &PT2SButton,      &ThalLarsenButton};
+  return {&KuepfmuellerButton, &OrmannsButton, &StrejcButton, &NaslinButton,
+          &PT1T2TuTgButton,    &PTnButton,     &PT2SButton,   &ThalLarsenButton};
 }
 
 orb::TNumericEdit* TBlockState::FindField(std::string_view name) const {

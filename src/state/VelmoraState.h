@@ -62,8 +62,8 @@ struct TBlockState {
 
   // Page "Signale normiert": time window, offsets and marker read-outs.
   orb::TRealEdit tStartEdit, tEndEdit, InOffsetEdit, OutOffsetEdit;
-  orb::TRealEdit t1CursorNormEdit, y1CursorNormEdit, t2CursorNormEdit, y2CursorNormEdit,
-      dtNormEdit, dyNormEdit, dydtNormEdit, y2y1NormEdit;
+  orb::TRealEdit t1CursorNormEdit, y1CursorNormEdit, t2CursorNormEdit, y2CursorNormEdit, dtNormEdit,
+      dyNormEdit, dydtNormEdit, y2y1NormEdit;
 
   // Page "Analyse".
   bool Type1RB = false, Type2RB = false, Type3RB = true;  // mit / ohne Ausgleich / unbekannt

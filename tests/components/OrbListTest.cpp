@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <string>
+
 namespace orb {
 namespace {
 
@@ -11,17 +14,25 @@ TSingleList ListOf(std::initializer_list<long double> values) {
   return list;
 }
 
+// The start values are 1.0E30 stored as singles: 1.0000000150474662E30.
+std::string Digits(long double value) {
+  char text[40];
+  std::snprintf(text, sizeof text, "%.16Le", value);
+  return text;
+}
+
 TEST(TSingleList, MinAndMaxStartValuesOnEmptyList) {
   TSingleList list;
-  EXPECT_EQ(list.GetMin(), 1.0000000150474662E30L);
-  EXPECT_EQ(list.GetMax(), -1.0000000150474662E30L);
+  EXPECT_EQ(list.GetMin(), static_cast<long double>(1.0E30f));
+  EXPECT_EQ(Digits(list.GetMin()), "1.0000000150474662e+30");
+  EXPECT_EQ(Digits(list.GetMax()), "-1.0000000150474662e+30");
 }
 
 TEST(TSingleList, MinAndMax) {
   EXPECT_EQ(ListOf({3, 1, 2}).GetMin(), 1);
   EXPECT_EQ(ListOf({-5, -7}).GetMax(), -5);
   // A sample beyond the start value never replaces it.
-  EXPECT_EQ(ListOf({2e30L}).GetMin(), 1.0000000150474662E30L);
+  EXPECT_EQ(ListOf({2e30L}).GetMin(), static_cast<long double>(1.0E30f));
 }
 
 TEST(TSingleList, StoringRoundsToSingle) {
@@ -39,9 +50,10 @@ TEST(TSingleList, IndexErrorsNameTheIndex) {
       FAIL() << "no list error";
     } catch (const EListError& e) {
       EXPECT_EQ(e.Index(), index);
-      EXPECT_EQ(std::string(e.what()), "Der Index der Liste \xC3\xBC"
-                                       "berschreitet das Maximum (" +
-                                           std::to_string(index) + ")");
+      EXPECT_EQ(std::string(e.what()),
+                "Der Index der Liste \xC3\xBC"
+                "berschreitet das Maximum (" +
+                    std::to_string(index) + ")");
     }
     EXPECT_THROW(list.GetItem(index), EListError);
     EXPECT_THROW(list.DeleteAndFree(index), EListError);
@@ -68,6 +80,20 @@ TEST(TSingleList, DeleteAndRemove) {
   EXPECT_EQ(list.GetValue(1), 2);
   list.RemoveAndFree(TSingle(7));  // not held: nothing changes
   EXPECT_EQ(list.Count(), 2);
+}
+
+TEST(TSingleList, LongListsStayIntactAcrossGrowth) {
+  // Crosses the point where the storage moves into a mapping of its own.
+  TSingleList list;
+  for (int i = 0; i < 3'000'000; ++i) list.Add(i);
+  EXPECT_EQ(list.GetValue(2'999'999), 2999999);
+  EXPECT_EQ(list.GetValue(123'457), 123457);
+  EXPECT_LE(list.CapacityBytes(), 3'000'000u * 4 * 3 / 2 + 4096);
+  TSingleList copy;
+  copy.Assign(list);
+  list.Clear();
+  EXPECT_EQ(copy.Count(), 3'000'000);
+  EXPECT_EQ(copy.GetMax(), 2999999);
 }
 
 // Counts destructions so that ownership can be checked.

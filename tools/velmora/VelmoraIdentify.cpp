@@ -169,8 +169,8 @@ std::string TextReport(const TBlockState& state, const TMessageCollector& messag
   out += "Aufgezeichnet: " + std::to_string(state.FRecTime.Count()) +
          " Werte, normiert: " + std::to_string(state.FNormTime.Count()) + "\n";
   out += "Streckentyp:   " + PlantTypeText(state) + "\n";
-  out += "Verstärkung:   In = " + FieldText(state, "InEdit") + ", Out = " +
-         FieldText(state, "OutEdit") + ", KS = " + FieldText(state, "KSEdit") +
+  out += "Verstärkung:   In = " + FieldText(state, "InEdit") +
+         ", Out = " + FieldText(state, "OutEdit") + ", KS = " + FieldText(state, "KSEdit") +
          ", KIS = " + FieldText(state, "KISEdit") + "\n\n";
   for (const TMethodCommand* method : SelectedMethods(options.Methods)) {
     std::string row = method->Name;
@@ -185,7 +185,8 @@ std::string TextReport(const TBlockState& state, const TMessageCollector& messag
     out += row + "\n";
   }
   if (!messages.Entries.empty()) out += "\nMeldungen:\n";
-  for (const auto& entry : messages.Entries) out += "  [" + entry.Command + "] " + entry.Text + "\n";
+  for (const auto& entry : messages.Entries)
+    out += "  [" + entry.Command + "] " + entry.Text + "\n";
   return out;
 }
 

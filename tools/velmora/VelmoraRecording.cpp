@@ -1,10 +1,10 @@
 #include "tools/velmora/VelmoraRecording.h"
 
+#include <locale.h>
 #include <clocale>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <locale.h>
 
 namespace velmora {
 
@@ -14,7 +14,9 @@ locale_t CLocale() {
   return locale;
 }
 
-bool IsSeparator(char c) { return c == ',' || c == ';' || c == '\t' || c == ' ' || c == '\r'; }
+bool IsSeparator(char c) {
+  return c == ',' || c == ';' || c == '\t' || c == ' ' || c == '\r';
+}
 
 std::vector<std::string_view> SplitColumns(std::string_view line) {
   std::vector<std::string_view> columns;
@@ -29,7 +31,8 @@ std::vector<std::string_view> SplitColumns(std::string_view line) {
 }
 
 std::string_view Trimmed(std::string_view line) {
-  while (!line.empty() && (IsSeparator(line.front()) || line.front() == '\n')) line.remove_prefix(1);
+  while (!line.empty() && (IsSeparator(line.front()) || line.front() == '\n'))
+    line.remove_prefix(1);
   while (!line.empty() && (IsSeparator(line.back()) || line.back() == '\n')) line.remove_suffix(1);
   return line;
 }
@@ -70,8 +73,7 @@ std::vector<TRecordingRow> ParseRecording(std::string_view text) {
       continue;
     }
     headerAllowed = false;
-    if (!numeric)
-      throw ERecordingError("line " + std::to_string(lineNumber) + ": not a number");
+    if (!numeric) throw ERecordingError("line " + std::to_string(lineNumber) + ": not a number");
     if (columns.size() < 3 || columns.size() > 4)
       throw ERecordingError("line " + std::to_string(lineNumber) +
                             ": expected 3 or 4 columns (time, input, output[, enable]), found " +

@@ -85,7 +85,8 @@ int main(int argc, char** argv) {
   identify->add_option("--t2", options.T2, "end of the time window")->check(NumberText());
   identify->add_option("--in-offset", options.InOffset, "input offset")->check(NumberText());
   identify->add_option("--out-offset", options.OutOffset, "output offset")->check(NumberText());
-  identify->add_flag("--integral", options.Integral, "replace the output by its difference quotient");
+  identify->add_flag("--integral", options.Integral,
+                     "replace the output by its difference quotient");
   identify->add_option("--type", options.Type, "plant type by hand")
       ->check(CLI::IsMember({"mit", "ohne", "unbekannt"}));
   identify->add_option("--gain-in", options.GainIn, "text typed into InEdit");
@@ -103,7 +104,8 @@ int main(int argc, char** argv) {
   });
 
   velmora::TSimulateOptions simulate;
-  auto* simulateCommand = app.add_subcommand("simulate", "unit-step response of a transfer function");
+  auto* simulateCommand =
+      app.add_subcommand("simulate", "unit-step response of a transfer function");
   velmora::AddSimulateOptions(*simulateCommand, simulate);
 
   try {
