@@ -36,4 +36,10 @@ struct TFamilySettings {
 // The settings in force: the defaults until LoadFamilySettings has run.
 extern TFamilySettings FamilySettings;
 
+// "${XDG_CONFIG_HOME:-$HOME/.config}/Brakwater/Orbis 6.ini"; empty when neither is set.
+std::string FamilySettingsPath();
+// Reads FamilySettings afresh from the settings file. A missing file is created
+// empty (the only write); whatever the file holds, the call succeeds.
+void LoadFamilySettings();
+
 }  // namespace orb
