@@ -1,0 +1,235 @@
+#include "simulation/OrbSimul.h"
+
+#include <cmath>
+
+#include "components/OrbMessages.h"
+#include "components/OrbString.h"
+
+namespace orb {
+
+namespace {
+
+constexpr long double kTolerance = 1e-10L;
+constexpr int32_t kTermBound = 20;
+// Beyond this magnitude the model is taken as unstable and the run stops.
+constexpr long double kOverflowLimit = 1e15L;
+constexpr int32_t kDeadTimeText = 1189;
+constexpr int32_t kDeadTimeCaption = 1002;
+
+TMatrix ScaledIdentity(int32_t n, long double value) {
+  TMatrix m;
+  for (int32_t i = 1; i <= n; ++i) m(i, i) = value;
+  return m;
+}
+
+// Nearest integer, halves to the even neighbour, whatever the rounding mode.
+long double RoundHalfEven(long double value) {
+  const long double below = std::floor(value);
+  const long double rest = value - below;
+  if (rest > 0.5L) return below + 1;
+  if (rest < 0.5L) return below;
+  return std::fmod(below, 2.0L) == 0 ? below : below + 1;
+}
+
+bool IsSimulable(const TTransferModel& model, int32_t n, long double step) {
+  const int32_t order = model.DenDegree;
+  return order >= 1 && order <= kMaxOrder && model.NumDegree >= 0 && model.NumDegree <= order &&
+         model.Den[order] != 0 && n >= 2 && step > 0 && std::isfinite(step) && model.DeadTime >= 0;
+}
+
+// The series of Psi for the scaled step: Psi = sum of A^(k-1) step^k / k!.
+void SumSeries(const TMatrix& a, int32_t n, long double step, long double s, long double tolerance,
+               int32_t termBound, TMatrix& psi) {
+  TMatrix r = ScaledIdentity(n, step);
+  psi = r;
+  int32_t rows;
+  int32_t cols;
+  for (int32_t k = 2;; ++k) {
+    MatMul(a, r, n, n, n, r, rows, cols);
+    MatScale(r, n, n, step / k);
+    MatAdd(r, psi, n, n, psi, rows, cols);
+    const long double ratio = static_cast<long double>(k + 2) / (k + 1);
+    const long double error = MatNorm1(r, n, n) * s * ratio * step / (k + 1);
+    if (tolerance > error || k > termBound) return;
+  }
+}
+
+// Psi(2T) = 2 Psi(T) + Psi(T) A Psi(T).
+void DoubleStep(const TMatrix& a, int32_t n, TMatrix& psi) {
+  TMatrix w;
+  TMatrix v;
+  int32_t rows;
+  int32_t cols;
+  MatMul(a, psi, n, n, n, w, rows, cols);
+  MatMul(psi, w, n, n, n, v, rows, cols);
+  MatAdd(v, psi, n, n, v, rows, cols);
+  MatAdd(v, psi, n, n, psi, rows, cols);
+}
+
+// The shifting buffer of k places is a ring read k places behind its head.
+long double PushDelayed(TDelayBuffer& buffer, int32_t k, long double y) {
+  if (k == 0) return y;
+  int32_t tail = buffer.Head - k;
+  if (tail < 0) tail += kMaxDelaySteps;
+  const long double delayed = buffer.Values[tail];
+  buffer.Values[buffer.Head] = y;
+  if (++buffer.Head == kMaxDelaySteps) buffer.Head = 0;
+  return delayed;
+}
+
+// The sampled model that the grid loop runs.
+struct TSampledModel {
+  int32_t Order;
+  TMatrix Phi;
+  TVector Gamma;
+  TVector C;
+  long double D;
+};
+
+// The grid loop of SimulateModel for models of order Order (0: any order).
+// It does the arithmetic of StepModel under the unit step in the same order,
+// on a state in local variables, which a fixed small order keeps in registers;
+// multiplying by u = 1 is exact and left out.
+template <int32_t Order>
+TSimulResult RunGrid(const TSampledModel& model, int32_t n, long double step, int32_t delay,
+                     TSingleList& time, TSingleList& output, bool& overflow) {
+  const int32_t order = Order ? Order : model.Order;
+  std::array<long double, Order ? Order : kMaxOrder> x{};
+  std::array<long double, Order ? Order : kMaxOrder> next;
+  TDelayBuffer buffer;
+  for (int32_t i = 1; i <= n - 1; ++i) {
+    time.Add(i * step);
+    for (int32_t r = 0; r < order; ++r) {
+      long double sum = 0;
+      for (int32_t j = 0; j < order; ++j) sum += model.Phi(r + 1, j + 1) * x[j];
+      next[r] = sum;
+    }
+    long double y = 0;
+    for (int32_t r = 0; r < order; ++r) {
+      x[r] = next[r] + model.Gamma[r + 1];
+      y += model.C[r + 1] * x[r];
+    }
+    y = y + model.D;
+    // Both signs: an unstable model must not drive an infinity into the lists.
+    if (!(std::fabs(y) <= kOverflowLimit)) {
+      time.DeleteAndFree(time.Count() - 1);
+      overflow = true;
+      return TSimulResult::kOverflow;
+    }
+    output.Add(PushDelayed(buffer, delay, y));
+  }
+  return TSimulResult::kCompleted;
+}
+
+}  // namespace
+
+void BuildStateSpace(int32_t n, int32_t m, const TVector& den, const TVector& num, TMatrix& a,
+                     TVector& b, TVector& c, long double& d) {
+  const long double lead = den[n];
+  TVector an;
+  TVector bn;
+  for (int32_t k = 0; k <= m; ++k) bn[k] = num[k] / lead;
+  for (int32_t k = 0; k <= n; ++k) an[k] = den[k] / lead;
+  for (int32_t i = 1; i <= n; ++i) {
+    for (int32_t j = 1; j <= n; ++j) a(i, j) = (i < n && j == i + 1) ? 1 : 0;
+  }
+  for (int32_t j = 1; j <= n; ++j) a(n, j) = -an[j - 1];
+  for (int32_t j = 1; j <= n; ++j) b[j] = j < n ? 0 : 1;
+  for (int32_t j = 1; j <= n; ++j) c[j] = j <= m + 1 ? bn[j - 1] : 0;
+  if (m == n) {
+    for (int32_t j = 1; j <= n; ++j) c[j] = c[j] - bn[n] * an[j - 1];
+  }
+  d = m == n ? bn[n] : 0;
+}
+
+void CalcTransitionMatrices(TMatrix& a, int32_t n, long double step, long double tolerance,
+                            int32_t termBound, TMatrix& phi, TMatrix& psi) {
+  TVector scale;
+  BalanceMatrix(a, n, scale);
+  long double s = step * MatNorm1(a, n, n);
+  long double subStep = step;
+  int32_t doublings = 0;
+  // An infinite norm cannot be halved below 1; its series turns into NaN instead.
+  while (s >= 1 && std::isfinite(s)) {
+    s = s / 2;
+    subStep = subStep / 2;
+    ++doublings;
+  }
+  SumSeries(a, n, subStep, s, tolerance, termBound, psi);
+  for (int32_t i = 0; i < doublings; ++i) DoubleStep(a, n, psi);
+  TMatrix aPsi;
+  int32_t rows;
+  int32_t cols;
+  MatMul(a, psi, n, n, n, aPsi, rows, cols);
+  MatAdd(ScaledIdentity(n, 1), aPsi, n, n, phi, rows, cols);
+  UnbalanceMatrix(a, n, scale);
+  UnbalanceMatrix(phi, n, scale);
+  UnbalanceMatrix(psi, n, scale);
+}
+
+void DiscretizeModel(TMatrix& a, const TVector& b, int32_t n, long double step,
+                     long double tolerance, int32_t termBound, TMatrix& phi, TVector& gamma) {
+  TMatrix psi;
+  CalcTransitionMatrices(a, n, step, tolerance, termBound, phi, psi);
+  MatVecMul(psi, b, n, gamma);
+}
+
+long double StepModel(const TMatrix& phi, const TVector& gamma, const TVector& c, long double d,
+                      int32_t n, long double u, TVector& x) {
+  MatVecMul(phi, x, n, x);
+  TVector input = gamma;
+  VecScale(input, n, u);
+  VecAdd(x, input, n, x);
+  return VecDot(c, x, n) + u * d;
+}
+
+int32_t DelaySteps(long double step, long double deadTime) {
+  if (deadTime < step) return 0;
+  const long double steps = RoundHalfEven(deadTime / step);
+  if (!(steps < kMaxDelaySteps)) return kMaxDelaySteps;
+  return steps > 1 ? static_cast<int32_t>(steps) : 1;
+}
+
+long double DelayOutput(long double step, long double deadTime, long double y,
+                        TDelayBuffer& buffer) {
+  return PushDelayed(buffer, DelaySteps(step, deadTime), y);
+}
+
+TSimulResult SimulateModel(const TTransferModel& model, int32_t n, TSingleList& time,
+                           long double duration, TSingleList& output, bool& overflow) {
+  const long double step = duration / (n - 1);
+  if (!IsSimulable(model, n, step)) return TSimulResult::kInvalidModel;
+  if (model.DeadTime > kMaxDelaySteps * step) {
+    ShowStringMessage(kDeadTimeText, kDeadTimeCaption, kMbIconStop);
+    return TSimulResult::kDeadTimeRefused;
+  }
+  TSampledModel sampled;
+  sampled.Order = model.DenDegree;
+  TMatrix a;
+  TVector b;
+  BuildStateSpace(sampled.Order, model.NumDegree, model.Den, model.Num, a, b, sampled.C, sampled.D);
+  DiscretizeModel(a, b, sampled.Order, step, kTolerance, kTermBound, sampled.Phi, sampled.Gamma);
+
+  time.Clear();
+  output.Clear();
+  time.Reserve(n);
+  output.Reserve(n);
+  time.Add(0);
+  output.Add(model.DeadTime == 0 ? sampled.D : 0);
+  overflow = false;
+  const int32_t delay = DelaySteps(step, model.DeadTime);
+  switch (sampled.Order) {
+    case 1:
+      return RunGrid<1>(sampled, n, step, delay, time, output, overflow);
+    case 2:
+      return RunGrid<2>(sampled, n, step, delay, time, output, overflow);
+    case 3:
+      return RunGrid<3>(sampled, n, step, delay, time, output, overflow);
+    case 4:
+      return RunGrid<4>(sampled, n, step, delay, time, output, overflow);
+    default:
+      return RunGrid<0>(sampled, n, step, delay, time, output, overflow);
+  }
+}
+
+}  // namespace orb
