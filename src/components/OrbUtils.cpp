@@ -1,5 +1,6 @@
 #include "components/OrbUtils.h"
 
+#include <array>
 #include <clocale>
 #include <cmath>
 #include <cstdio>
@@ -39,6 +40,87 @@ bool RoundDigits(TDecimal18& d, int keep) {
     ++d.Exponent10;
   }
   return true;
+}
+
+static_assert(std::numeric_limits<long double>::digits == 64, "long double must be x87 extended");
+
+using u128 = unsigned __int128;
+
+int BitWidth(u128 v) {
+  const uint64_t high = static_cast<uint64_t>(v >> 64);
+  return high ? 128 - __builtin_clzll(high) : 64 - __builtin_clzll(static_cast<uint64_t>(v) | 1);
+}
+
+// The 18 digits by exact integer arithmetic, rounded to nearest with ties to
+// even as the C library does, for the values whose scaling fits 128 bits
+// (about 1E-10 to 1E44). Returns false for the others.
+bool ExpandExactly(long double absValue, TDecimal18& d) {
+  static constexpr uint64_t kTen17 = 100000000000000000u, kTen18 = 10 * kTen17;
+  static constexpr int kMaxPower = 27;  // 5^27 < 2^63
+  uint64_t mantissa;
+  uint16_t exponentBits;
+  std::memcpy(&mantissa, &absValue, 8);
+  std::memcpy(&exponentBits, reinterpret_cast<const char*>(&absValue) + 8, 2);
+  if (!(mantissa >> 63) || (exponentBits & 0x7FFF) == 0x7FFF) return false;
+  const int k = (exponentBits & 0x7FFF) - 16383 - 63;  // absValue = mantissa * 2^k
+  // floor(log10(2^(k + 63))): the decimal exponent, or one less.
+  int e10 = static_cast<int>(std::floor((k + 63) * 0.30102999566398119521L));
+  static const auto kPow5 = [] {
+    std::array<uint64_t, kMaxPower + 1> p{1};
+    for (int i = 1; i <= kMaxPower; ++i) p[i] = p[i - 1] * 5;
+    return p;
+  }();
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    const int s = 17 - e10;  // mantissa * 2^k * 10^s lies in [1E17, 1E18)
+    if (s > kMaxPower || s < -kMaxPower) return false;
+    u128 quotient, remainder, half;  // remainder against half of the divisor
+    if (s >= 0) {
+      const u128 scaled = static_cast<u128>(mantissa) * kPow5[s];
+      const int shift = k + s;
+      if (shift >= 0) {
+        if (BitWidth(scaled) + shift > 127) return false;
+        quotient = scaled << shift;
+        remainder = 0;
+        half = 1;
+      } else {
+        if (-shift > 126) return false;
+        quotient = scaled >> -shift;
+        remainder = scaled & ((static_cast<u128>(1) << -shift) - 1);
+        half = static_cast<u128>(1) << (-shift - 1);
+      }
+    } else {
+      const int t = -s;
+      u128 numerator = mantissa, divisor = kPow5[t];
+      if (k >= t) {
+        if (64 + k - t > 127) return false;
+        numerator <<= k - t;
+      } else {
+        if (BitWidth(divisor) + t - k > 126) return false;
+        divisor <<= t - k;
+      }
+      quotient = numerator / divisor;
+      remainder = 2 * (numerator % divisor);
+      half = divisor;
+    }
+    if (quotient >= kTen18) {
+      ++e10;
+      continue;
+    }
+    if (quotient < kTen17) {
+      --e10;
+      continue;
+    }
+    uint64_t q = static_cast<uint64_t>(quotient);
+    if (remainder > half || (remainder == half && (q & 1))) ++q;
+    if (q == kTen18) {
+      q = kTen17;
+      ++e10;
+    }
+    for (int i = kDigits - 1; i >= 0; --i, q /= 10) d.Digits[i] = static_cast<char>('0' + q % 10);
+    d.Exponent10 = e10;
+    return true;
+  }
+  return false;
 }
 
 int LastNonZero(const TDecimal18& d, int count) {
@@ -152,13 +234,14 @@ int64_t TFormatArg::Integer() const {
 }
 
 TDecimal18 ExpandDecimal18(long double absValue) {
+  TDecimal18 d;
+  if (ExpandExactly(absValue, d)) return d;
   // glibc prints the exact binary value correctly rounded; "%.17Le" gives
   // d.ddddddddddddddddde[+-]x, which the C locale spells with ".".
   char buf[64];
   locale_t previous = uselocale(CLocale());
   std::snprintf(buf, sizeof buf, "%.17Le", absValue);
   uselocale(previous);
-  TDecimal18 d;
   d.Digits[0] = buf[0];
   std::memcpy(d.Digits + 1, buf + 2, kDigits - 1);
   d.Exponent10 = std::atoi(buf + 2 + kDigits - 1 + 1);

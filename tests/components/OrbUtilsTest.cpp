@@ -6,9 +6,11 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include <locale.h>
 
@@ -251,6 +253,50 @@ TEST(StrFormat, EveryTextParsesBackToTheNumberItShows) {
       ASSERT_TRUE(back) << format << " gave " << text;
       EXPECT_EQ(StrFormat(format, *back), text) << format;
     }
+  }
+}
+
+// The digits the C library prints for "%.17Le".
+std::string LibraryDigits(long double v) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.17Le", v);
+  std::string s(buf);
+  return s.substr(0, 1) + s.substr(2, 17) + "e" +
+         std::to_string(std::atoi(std::strchr(buf, 'e') + 1));
+}
+
+std::string Digits(long double v) {
+  const TDecimal18 d = ExpandDecimal18(v);
+  return std::string(d.Digits, 18) + "e" + std::to_string(d.Exponent10);
+}
+
+TEST(ExpandDecimal18, AgreesWithTheCLibrary) {
+  std::vector<long double> values = {
+      1,
+      0.1L,
+      1e-10L,
+      1e-11L,
+      9.99999999999999999e43L,
+      1e44L,
+      1e45L,
+      1e17L,
+      1e18L,
+      1e18L - 1,
+      1000000000000000005.0L,  // a tie at the 19th digit: to even
+      1000000000000000015.0L,  // a tie at the 19th digit: to even, upwards
+      9999999999999999995.0L,  // a tie that rolls over into the next decade
+      std::numeric_limits<long double>::max(),
+      std::numeric_limits<long double>::min(),
+      std::numeric_limits<long double>::denorm_min()};
+  for (int e = -4950; e <= 4930; e += 7) values.push_back(std::pow(10.0L, e));
+  uint64_t state = 42;
+  for (int i = 0; i < 200000; ++i) {
+    state = state * 6364136223846793005u + 1442695040888963407u;
+    const long double mantissa = 1 + static_cast<long double>(state >> 1) / 9223372036854775808.0L;
+    values.push_back(std::ldexp(mantissa, static_cast<int>(state % 200) - 60));
+  }
+  for (long double v : values) {
+    ASSERT_EQ(Digits(v), LibraryDigits(v)) << static_cast<double>(v);
   }
 }
 
