@@ -3,7 +3,10 @@
 //
 // Reading the value takes the number from the text when the text is valid and
 // inside the range, else keeps the stored value. The parsed number is cached
-// until the text changes, so reading a field in a loop costs nothing.
+// until the text changes, so reading a field in a loop costs nothing. Writing
+// an infinite or NaN value leaves a real field as it is. An integer field
+// counts a text that is a real but no 32-bit integer as not a number, since
+// reading its value would never take it.
 #pragma once
 
 #include <cstdint>
