@@ -1,0 +1,179 @@
+// velmora-host: loads the block library, places one block, drives it with a
+// simulated plant or a replayed measurement, and shows its window.
+#include <CLI/CLI.hpp>
+#include <QApplication>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <optional>
+
+#include "BlockModule.h"
+#include "HostSession.h"
+#include "HostWindow.h"
+#include "Scenario.h"
+
+using namespace velmora::host;
+
+namespace {
+// The demo: a third-order lag with dead time answering a unit step from a working point.
+constexpr const char* kDemoPlant = "K=1.5,T=2,1,0.5,Tt=1";
+
+struct TOptions {
+  std::string Library = DefaultLibraryPath();
+  bool Demo = false, Headless = false;
+  std::string Plant, Replay, Save, Load, WriteData, EnablePattern;
+  std::vector<std::string> Steps;
+  std::optional<long double> InOffset, OutOffset, Noise, Dt, Duration, EnableFrom;
+  std::optional<std::uint64_t> Seed;
+};
+
+void AddOptions(CLI::App& app, TOptions& o) {
+  app.add_option("--library", o.Library, "Pfad der Blockbibliothek")->capture_default_str();
+  auto* demo = app.add_flag("--demo", o.Demo, "eingebaute Demo-Strecke " + std::string(kDemoPlant));
+  auto* plant = app.add_option("--plant", o.Plant, "Strecke, z. B. \"K=2,T=1,1.5,2,Tt=0.5\"");
+  auto* replay =
+      app.add_option("--replay", o.Replay, "Messdatei: Zeit, Eingang, Ausgang[, Enable]");
+  std::vector<CLI::Option*> plantOnly = {
+      app.add_option("--step", o.Steps, "Sprung HÖHE@ZEIT, auch mehrfach"),
+      app.add_option("--in-offset", o.InOffset, "Arbeitspunkt des Eingangs"),
+      app.add_option("--out-offset", o.OutOffset, "Arbeitspunkt des Ausgangs"),
+      app.add_option("--noise", o.Noise, "Standardabweichung des Messrauschens"),
+      app.add_option("--seed", o.Seed, "Startwert des Rauschens"),
+      app.add_option("--duration", o.Duration, "Dauer in s"),
+      app.add_option("--enable-from", o.EnableFrom, "Enable-Eingang ab dieser Zeit high"),
+      app.add_option("--enable-pattern", o.EnablePattern,
+                     "Enable je Schritt, 1 high 0 low, wiederholt")};
+  plantOnly[6]->excludes(plantOnly[7]);
+  for (CLI::Option* option : plantOnly) option->excludes(replay);
+  app.add_option("--dt", o.Dt, "Schrittweite in s");
+  demo->excludes(plant)->excludes(replay);
+  plant->excludes(replay);
+  app.add_option("--save", o.Save, "Systemdatei nach dem Lauf schreiben und zurücklesen");
+  app.add_option("--load", o.Load, "Systemdatei vor dem Lauf laden");
+  app.add_option("--write-data", o.WriteData, "die gefahrenen Werte als Messdatei schreiben");
+  app.add_flag("--headless", o.Headless, "ohne Fenster rechnen und nach dem Lauf beenden");
+}
+
+// The demo's values, or a plain step test; given options override either.
+TScenario MakeScenario(const TOptions& o) {
+  const bool demo = o.Plant.empty();
+  TScenario s;
+  s.Plant = ParsePlantSpec(demo ? kDemoPlant : o.Plant);
+  s.InOffset = o.InOffset.value_or(demo ? 2 : 0);
+  s.OutOffset = o.OutOffset.value_or(demo ? 1 : 0);
+  s.NoiseSigma = o.Noise.value_or(demo ? 0.002L : 0);
+  s.Seed = o.Seed.value_or(1);
+  s.StepWidth = o.Dt.value_or(demo ? 0.05L : 0.01L);
+  s.Duration = o.Duration.value_or(demo ? 30 : 20);
+  s.EnableFrom = o.EnableFrom;
+  s.EnablePattern = o.EnablePattern;
+  for (const std::string& step : o.Steps) s.Steps.push_back(ParseStep(step));
+  if (o.Steps.empty()) s.Steps.push_back({1, 1});
+  CheckScenario(s);
+  return s;
+}
+
+std::string Describe(const TOptions& o) {
+  if (!o.Replay.empty()) return "Messdatei " + o.Replay;
+  std::string text = "Strecke " + (o.Plant.empty() ? std::string(kDemoPlant) : o.Plant);
+  for (const std::string& step : o.Steps.empty() ? std::vector<std::string>{"1@1"} : o.Steps)
+    text += ", Sprung " + step;
+  return text;
+}
+
+THostSession::TSourceFactory MakeFactory(const TOptions& o) {
+  if (!o.Replay.empty()) {
+    auto rows = std::make_shared<std::vector<TSample>>(ReadMeasurementFile(o.Replay));
+    const std::optional<long double> dt = o.Dt;
+    return [rows, dt] { return std::make_unique<TReplaySource>(*rows, dt); };
+  }
+  const TScenario scenario = MakeScenario(o);
+  return [scenario] { return std::make_unique<TScenarioSource>(scenario); };
+}
+
+// Runs once, optionally writing what was fed; prints what the host knows.
+std::uint64_t RunAndReport(THostSession& session, const TOptions& o) {
+  std::ofstream data;
+  if (!o.WriteData.empty()) {
+    data.open(o.WriteData, std::ios::binary);
+    if (!data) throw EPlantError(o.WriteData + ": die Datei kann nicht angelegt werden");
+    data << "# time input output enable\n";
+  }
+  const std::uint64_t steps = session.Run([&](const TSample& s) {
+    if (data.is_open()) data << FormatSample(s) << '\n';
+  });
+  std::cout << "Lauf: " << steps << " Schritte an den Block gegeben\n";
+  if (data.is_open() && !(data.flush()))
+    throw EPlantError(o.WriteData + ": die Datei konnte nicht geschrieben werden");
+  return steps;
+}
+
+bool Report(const TSystemFileResult& result) {
+  std::cout << result.Message << '\n';
+  return result.Ok;
+}
+
+int Host(int argc, char** argv, const TOptions& o) {
+  const auto factory = MakeFactory(o);
+  TBlockModule module(o.Library);
+  const TBlockDescription block = DescribeBlock(module.Exports());
+  std::cout << "Block \"" << block.Name << "\" aus " << module.Path() << ", " << block.Inputs
+            << " Eingänge (" << block.InputChars << ")\n"
+            << Describe(o) << '\n';
+  if (block.Inputs != 3 || !block.CanSimulate)
+    throw EBlockModuleError(o.Library +
+                            ": der Block hat nicht drei Eingänge oder rechnet nicht mit");
+
+  // The block uses the host's application object when there is one.
+  std::unique_ptr<QApplication> application;
+  std::unique_ptr<THostWindow> window;
+  std::uint32_t windowId = 0;
+  if (!o.Headless) {
+    application = std::make_unique<QApplication>(argc, argv);
+    window = std::make_unique<THostWindow>(QString::fromStdString(Describe(o)));
+    window->show();
+    windowId = static_cast<std::uint32_t>(window->winId());
+  }
+  bool ok = true;
+  {
+    THostSession session(module.Exports(), windowId, factory);
+    if (!o.Load.empty()) ok = Report(session.Load(o.Load)) && ok;
+    RunAndReport(session, o);
+    if (!o.Save.empty()) ok = Report(session.SaveAndVerify(o.Save)) && ok;
+    if (window) {
+      window->Attach(&session);
+      window->ShowMessage(QStringLiteral("Lauf fertig."));
+      session.Show();
+      application->exec();
+      window->Attach(nullptr);
+    }
+  }
+  window.reset();
+  application.reset();
+  return ok ? 0 : 1;
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+  CLI::App app{"velmora-host: lädt Velmora.so, setzt einen Block und treibt ihn mit einer Strecke"};
+  TOptions options;
+  AddOptions(app, options);
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    return app.exit(e) == 0 ? 0 : 2;
+  }
+  const char* platform = std::getenv("QT_QPA_PLATFORM");
+  if (platform != nullptr && std::string(platform) == "offscreen") options.Headless = true;
+  // Without a window the block still makes its own application object: keep it off screen.
+  if (options.Headless) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  try {
+    return Host(argc, argv, options);
+  } catch (const std::exception& e) {
+    std::cerr << "velmora-host: " << e.what() << '\n';
+    return 2;
+  }
+}
