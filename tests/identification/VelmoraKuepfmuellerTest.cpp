@@ -71,12 +71,18 @@ TEST_F(TIdentFixture, KuepfmuellerTakesTheLastOfEqualSlopes) {
   }
 }
 
-TEST_F(TIdentFixture, KuepfmuellerConstantOutputClampsTu) {
+TEST_F(TIdentFixture, KuepfmuellerClampsTuAtTheStart) {
+  // A constant output has no slope: s_max becomes 1e-10.
   Fill(20, [](int) { return 1; });
   state.CheckPlantType(1);
   EXPECT_EQ(CalcKuepfmueller(state), 0);
   EXPECT_EQ(state.TuEdit.Text(), "1E-10");
   EXPECT_EQ(state.TgEdit.Text(), "1E10");
+
+  // Without dead time the tangent at the first centre meets 0 before t = 0.
+  Fill(100, [](int i) { return 1 - std::exp(-0.1L * i); });
+  EXPECT_EQ(CalcKuepfmueller(state), 0);
+  EXPECT_EQ(state.TuEdit.Text(), "1E-10");
 }
 
 TEST_F(TIdentFixture, KuepfmuellerWithoutSelfRegulationKeepsTg) {
