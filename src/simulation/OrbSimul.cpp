@@ -67,11 +67,12 @@ void DoubleStep(const TMatrix& a, int32_t n, TMatrix& psi) {
 }
 
 // The shifting buffer of k places is a ring read k places behind its head.
-long double PushDelayed(TDelayBuffer& buffer, int32_t k, long double y) {
+template <typename T>
+T PushDelayed(TDelayRing<T>& buffer, int32_t k, T y) {
   if (k == 0) return y;
   int32_t tail = buffer.Head - k;
   if (tail < 0) tail += kMaxDelaySteps;
-  const long double delayed = buffer.Values[tail];
+  const T delayed = buffer.Values[tail];
   buffer.Values[buffer.Head] = y;
   if (++buffer.Head == kMaxDelaySteps) buffer.Head = 0;
   return delayed;
@@ -86,39 +87,113 @@ struct TSampledModel {
   long double D;
 };
 
-// The grid loop of SimulateModel for models of order Order (0: any order).
+// The coefficients of the grid loop as they are stored.
+class TExtendedCoefficients {
+ public:
+  explicit TExtendedCoefficients(const TSampledModel& model) : model_(model) {}
+  long double Phi(int32_t r, int32_t j) const { return model_.Phi(r + 1, j + 1); }
+  long double Gamma(int32_t r) const { return model_.Gamma[r + 1]; }
+  long double C(int32_t r) const { return model_.C[r + 1]; }
+  long double D() const { return model_.D; }
+
+ private:
+  const TSampledModel& model_;
+};
+
+// An extended value as the exact sum of two doubles. The state of a small
+// model fills the x87 registers, so the grid loop loads its coefficients anew
+// in every step, and two double loads cost far less than one 80-bit load.
+// Volatile keeps the compiler from hoisting the sum out of the loop and
+// storing it as 80 bits again.
+struct TSplitValue {
+  double High = 0;
+  double Low = 0;
+
+  long double Get() const volatile { return static_cast<long double>(High) + Low; }
+  // False when the value has no exact split (out of double range, or NaN).
+  bool Set(long double value) volatile {
+    const double high = static_cast<double>(value);
+    const double low = static_cast<double>(value - high);
+    High = high;
+    Low = low;
+    const long double back = Get();
+    return back == value && std::signbit(back) == std::signbit(value);
+  }
+};
+
+// The coefficients of a model of order Order as split values.
+template <int32_t Order>
+class TSplitCoefficients {
+ public:
+  // False when some coefficient has no exact split.
+  bool Assign(const TSampledModel& model) {
+    bool exact = d_.Set(model.D);
+    for (int32_t r = 0; r < Order; ++r) {
+      exact = gamma_[r].Set(model.Gamma[r + 1]) && exact;
+      exact = c_[r].Set(model.C[r + 1]) && exact;
+      for (int32_t j = 0; j < Order; ++j) exact = phi_[r][j].Set(model.Phi(r + 1, j + 1)) && exact;
+    }
+    return exact;
+  }
+  long double Phi(int32_t r, int32_t j) const { return phi_[r][j].Get(); }
+  long double Gamma(int32_t r) const { return gamma_[r].Get(); }
+  long double C(int32_t r) const { return c_[r].Get(); }
+  long double D() const { return d_.Get(); }
+
+ private:
+  volatile TSplitValue phi_[Order][Order];
+  volatile TSplitValue gamma_[Order];
+  volatile TSplitValue c_[Order];
+  volatile TSplitValue d_;
+};
+
+// The grid loop of SimulateModel for models of order Order (0: any order);
+// it appends the outputs after the first, and the times last.
 // It does the arithmetic of StepModel under the unit step in the same order,
 // on a state in local variables, which a fixed small order keeps in registers;
-// multiplying by u = 1 is exact and left out.
-template <int32_t Order>
-TSimulResult RunGrid(const TSampledModel& model, int32_t n, long double step, int32_t delay,
-                     TSingleList& time, TSingleList& output, bool& overflow) {
-  const int32_t order = Order ? Order : model.Order;
+// multiplying by u = 1 is exact and left out. The delay ring holds the outputs
+// rounded to single precision already, as the list would store them.
+template <int32_t Order, typename Coefficients>
+TSimulResult RunGrid(const Coefficients& model, int32_t order, int32_t n, long double step,
+                     int32_t delay, TSingleList& time, TSingleList& output, bool& overflow) {
+  if (Order) order = Order;
   std::array<long double, Order ? Order : kMaxOrder> x{};
   std::array<long double, Order ? Order : kMaxOrder> next;
-  TDelayBuffer buffer;
-  for (int32_t i = 1; i <= n - 1; ++i) {
-    time.Add(i * step);
+  TDelayRing<float> buffer;
+  int32_t i = 1;
+  for (; i <= n - 1; ++i) {
+#pragma GCC unroll 4
     for (int32_t r = 0; r < order; ++r) {
       long double sum = 0;
-      for (int32_t j = 0; j < order; ++j) sum += model.Phi(r + 1, j + 1) * x[j];
+#pragma GCC unroll 4
+      for (int32_t j = 0; j < order; ++j) sum += model.Phi(r, j) * x[j];
       next[r] = sum;
     }
     long double y = 0;
+#pragma GCC unroll 4
     for (int32_t r = 0; r < order; ++r) {
-      x[r] = next[r] + model.Gamma[r + 1];
-      y += model.C[r + 1] * x[r];
+      x[r] = next[r] + model.Gamma(r);
+      y += model.C(r) * x[r];
     }
-    y = y + model.D;
+    y = y + model.D();
     // Both signs: an unstable model must not drive an infinity into the lists.
-    if (!(std::fabs(y) <= kOverflowLimit)) {
-      time.DeleteAndFree(time.Count() - 1);
-      overflow = true;
-      return TSimulResult::kOverflow;
-    }
-    output.Add(PushDelayed(buffer, delay, y));
+    if (!(std::fabs(y) <= kOverflowLimit)) break;
+    output.Add(PushDelayed(buffer, delay, static_cast<float>(y)));
   }
-  return TSimulResult::kCompleted;
+  for (int32_t k = 1; k < i; ++k) time.Add(k * step);
+  overflow = i < n;
+  return overflow ? TSimulResult::kOverflow : TSimulResult::kCompleted;
+}
+
+template <int32_t Order>
+TSimulResult RunSmallModel(const TSampledModel& model, int32_t n, long double step, int32_t delay,
+                           TSingleList& time, TSingleList& output, bool& overflow) {
+  TSplitCoefficients<Order> split;
+  if (split.Assign(model)) {
+    return RunGrid<Order>(split, Order, n, step, delay, time, output, overflow);
+  }
+  return RunGrid<Order>(TExtendedCoefficients(model), Order, n, step, delay, time, output,
+                        overflow);
 }
 
 }  // namespace
@@ -216,19 +291,19 @@ TSimulResult SimulateModel(const TTransferModel& model, int32_t n, TSingleList& 
   output.Reserve(n);
   time.Add(0);
   output.Add(model.DeadTime == 0 ? sampled.D : 0);
-  overflow = false;
   const int32_t delay = DelaySteps(step, model.DeadTime);
   switch (sampled.Order) {
     case 1:
-      return RunGrid<1>(sampled, n, step, delay, time, output, overflow);
+      return RunSmallModel<1>(sampled, n, step, delay, time, output, overflow);
     case 2:
-      return RunGrid<2>(sampled, n, step, delay, time, output, overflow);
+      return RunSmallModel<2>(sampled, n, step, delay, time, output, overflow);
     case 3:
-      return RunGrid<3>(sampled, n, step, delay, time, output, overflow);
+      return RunSmallModel<3>(sampled, n, step, delay, time, output, overflow);
     case 4:
-      return RunGrid<4>(sampled, n, step, delay, time, output, overflow);
+      return RunSmallModel<4>(sampled, n, step, delay, time, output, overflow);
     default:
-      return RunGrid<0>(sampled, n, step, delay, time, output, overflow);
+      return RunGrid<0>(TExtendedCoefficients(sampled), sampled.Order, n, step, delay, time, output,
+                        overflow);
   }
 }
 

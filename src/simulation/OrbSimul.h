@@ -58,10 +58,12 @@ long double StepModel(const TMatrix& phi, const TVector& gamma, const TVector& c
                       int32_t n, long double u, TVector& x);
 
 // The undelayed outputs of the last steps of one simulation, as a ring.
-struct TDelayBuffer {
-  std::array<long double, kMaxDelaySteps> Values{};
+template <typename T>
+struct TDelayRing {
+  std::array<T, kMaxDelaySteps> Values{};
   int32_t Head = 0;  // where the next output goes
 };
+using TDelayBuffer = TDelayRing<long double>;
 
 // Whole steps of delay for the dead time Tt on the step T: 0 when Tt < T,
 // else Tt / T to the nearest integer (halves to even), at most 200.

@@ -300,5 +300,70 @@ TEST(DelayOutputTest, RoundsHalvesToEvenAndKeepsWithinTheBuffer) {
   }
 }
 
+// The grid loop of SimulateModel by the single routines, step by step.
+std::vector<float> ReferenceRun(const TTransferModel& model, int32_t n, long double duration) {
+  const int32_t order = model.DenDegree;
+  const long double step = duration / (n - 1);
+  TMatrix a;
+  TVector b;
+  TVector c;
+  long double d = 0;
+  BuildStateSpace(order, model.NumDegree, model.Den, model.Num, a, b, c, d);
+  TMatrix phi;
+  TVector gamma;
+  DiscretizeModel(a, b, order, step, 1e-10L, 20, phi, gamma);
+  TVector x;
+  TDelayBuffer buffer;
+  std::vector<float> output{static_cast<float>(model.DeadTime == 0 ? d : 0)};
+  for (int32_t i = 1; i < n; ++i) {
+    const long double y = StepModel(phi, gamma, c, d, order, 1, x);
+    output.push_back(static_cast<float>(DelayOutput(step, model.DeadTime, y, buffer)));
+  }
+  return output;
+}
+
+// (1 + T1 s)(1 + T2 s)...: a stable lag with real time constants.
+TVector LagPolynomial(int32_t order, long double firstConstant) {
+  TVector p;
+  p[0] = 1;
+  for (int32_t k = 1; k <= order; ++k) {
+    const long double t = firstConstant + 0.37L * k;
+    for (int32_t j = k; j >= 1; --j) p[j] = p[j] + t * p[j - 1];
+  }
+  return p;
+}
+
+void ExpectSameAsReference(const TTransferModel& model, int32_t n, long double duration) {
+  const TRun run = Simulate(model, n, duration);
+  ASSERT_EQ(run.Result, TSimulResult::kCompleted);
+  const std::vector<float> reference = ReferenceRun(model, n, duration);
+  ASSERT_EQ(run.Output.size(), reference.size());
+  for (size_t i = 0; i < reference.size(); ++i) {
+    ASSERT_EQ(std::signbit(run.Output[i]), std::signbit(reference[i])) << i;
+    ASSERT_EQ(run.Output[i], reference[i]) << i;
+  }
+}
+
+TEST(SimulateModelTest, GridLoopMatchesTheSingleRoutinesBitForBit) {
+  for (int32_t order = 1; order <= kMaxOrder; ++order) {
+    for (int32_t numDegree : {0, order / 2, order}) {
+      SCOPED_TRACE("order " + std::to_string(order) + " m " + std::to_string(numDegree));
+      TTransferModel model;
+      model.DenDegree = order;
+      model.NumDegree = numDegree;
+      model.Den = LagPolynomial(order, 0.2L);
+      model.Num = LagPolynomial(numDegree, 0.05L);
+      VecScale(model.Num, kMaxOrder, 1.3L);
+      model.Num[0] = 1.3L;
+      const int32_t n = 1500;
+      const long double duration = 6 * (0.2L * order + 0.37L * order * (order + 1) / 2);
+      model.DeadTime = (order % 5) * 7.3L * duration / (n - 1);
+      ExpectSameAsReference(model, n, duration);
+    }
+  }
+  // e^(-800) is out of double range: the coefficients are used as they are.
+  ExpectSameAsReference(Model({0.7L, 1e-3L}, {1, 1}), 50, 800 * 49);
+}
+
 }  // namespace
 }  // namespace orb
