@@ -6,9 +6,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "components/OrbString.h"
+#include "components/OrbFamily.h"
 #include "host/VelmoraBlocks.h"
 #include "host/VelmoraExports.h"
+#include "host/VelmoraHost.h"
 #include "host/VelmoraSysFile.h"
 #include "state/VelmoraRun.h"
 #include "window/VelmoraFm.h"
@@ -63,6 +64,42 @@ void WithForm(void* block, F&& body) {
   });
 }
 
+TSystemLines LinesOf(TForm1& form) {
+  const TBlockState& state = form.State();
+  TSystemLines lines;
+  lines.Version = VersionBuild(VELMORA_VERSION);
+  lines.Left = form.Left();
+  lines.Top = form.Top();
+  lines.Width = form.Width();
+  lines.Height = form.Height();
+  lines.WindowState = form.WindowStateCode();
+  lines.PageIndex = form.ActivePageIndex();
+  lines.EnableInput = state.FEnableInput;
+  lines.CommonAxis = state.ToolButton6Down;
+  lines.ShowInput = state.ToolButton4Down;
+  lines.ShowOutput = state.ToolButton5Down;
+  lines.Cursors = state.ToolButton11Down;
+  return lines;
+}
+
+// Sets the window as the lines say; the toolbar shows the new toggles without
+// running their click handlers.
+void Apply(TForm1& form, const TSystemLines& lines) {
+  form.SetLeft(lines.Left);
+  form.SetTop(lines.Top);
+  form.SetWidth(lines.Width);
+  form.SetHeight(lines.Height);
+  form.SetWindowStateCode(lines.WindowState);
+  form.SetActivePageIndex(lines.PageIndex);
+  TBlockState& state = form.State();
+  state.FEnableInput = lines.EnableInput;
+  state.ToolButton6Down = lines.CommonAxis;
+  state.ToolButton4Down = lines.ShowInput;
+  state.ToolButton5Down = lines.ShowOutput;
+  state.ToolButton11Down = lines.Cursors;
+  form.StateChanged();
+}
+
 void WriteName(void* ioRecord, int offset, const char* name) {
   std::memcpy(static_cast<char*>(ioRecord) + offset, name, std::strlen(name) + 1);
 }
@@ -76,6 +113,9 @@ __attribute__((destructor)) void UnloadLibrary() {
 }
 
 }  // namespace
+
+TForm1* FindBlockForm(const void* blockRecord) { return FormOf(blockRecord); }
+
 }  // namespace velmora
 
 using velmora::TForm1;
@@ -83,7 +123,7 @@ using velmora::TForm1;
 void InitUserDLL(void* block) {
   velmora::Guarded([&] {
     velmora::EnsureApplication();
-    auto form = std::make_unique<TForm1>(velmora::ReadU32(block, velmora::kHostWindowOffset));
+    auto form = std::make_unique<TForm1>();
     TForm1* shown = form.get();
     velmora::WriteU32(block, velmora::kWindowSlotOffset, velmora::Blocks().Add(std::move(form)));
     shown->show();
@@ -101,7 +141,7 @@ int32_t ShowWindowDLL(void* block) {
   int32_t wasVisible = 0;
   velmora::WithForm(block, [&](TForm1& form) {
     wasVisible = form.isVisible() ? 1 : 0;
-    form.showNormal();
+    form.ShowNormal();
   });
   return wasVisible;
 }
@@ -110,7 +150,7 @@ int32_t HideWindowDLL(void* block) {
   int32_t wasVisible = 0;
   velmora::WithForm(block, [&](TForm1& form) {
     wasVisible = form.isVisible() ? 1 : 0;
-    form.showMinimized();
+    form.Minimise();
   });
   return wasVisible;
 }
@@ -160,17 +200,15 @@ void EndSimulationDLL2(void* block) {
 
 void WriteToFile(uint32_t fileHandle, void* block) {
   velmora::WithForm(block, [&](TForm1& form) {
-    velmora::TSystemLines lines = form.SystemLines();
-    lines.Version = velmora::VersionBuild(VELMORA_VERSION);
-    velmora::WriteSystemLines(static_cast<int>(fileHandle & 0xFFFF), lines);
+    velmora::WriteSystemLines(static_cast<int>(fileHandle & 0xFFFF), velmora::LinesOf(form));
   });
 }
 
 void ReadFromFile(uint32_t fileHandle, void* block) {
   velmora::WithForm(block, [&](TForm1& form) {
-    velmora::TSystemLines lines = form.SystemLines();
+    velmora::TSystemLines lines = velmora::LinesOf(form);
     velmora::ReadSystemLines(static_cast<int>(fileHandle & 0xFFFF), lines);
-    form.ApplySystemLines(lines);
+    velmora::Apply(form, lines);
   });
 }
 
