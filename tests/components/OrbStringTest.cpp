@@ -71,6 +71,9 @@ TEST_F(Strings, MessagesNeedTextAndCaption) {
 }
 
 TEST_F(Strings, LoadsByBareNameBesideTheProgram) {
+#ifdef __SANITIZE_ADDRESS__
+  GTEST_SKIP() << "the sanitizer's dlopen wrapper hides the caller's run path";
+#endif
   // The test carries the run path $ORIGIN as the block library does.
   InitFamilyModules();
   EXPECT_TRUE(StringLibraryLoaded());

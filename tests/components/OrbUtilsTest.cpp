@@ -306,6 +306,10 @@ locale_t CommaLocale() {
   for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "de_DE", "fr_FR.UTF-8"}) {
     if (locale_t l = newlocale(LC_ALL_MASK, name, nullptr)) return l;
   }
+#ifdef __SANITIZE_ADDRESS__
+  // glibc leaks the parsed LOCPATH of newlocale, which the leak checker reports.
+  return nullptr;
+#endif
   const std::filesystem::path dir = std::filesystem::temp_directory_path() / "velmora-locales";
   const std::string command =
       "localedef -i de_DE -f UTF-8 '" + (dir / "de_DE.UTF-8").string() + "' >/dev/null 2>&1";
