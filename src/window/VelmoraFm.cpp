@@ -18,6 +18,7 @@
 #include <QVBoxLayout>
 #include <exception>
 
+#include "identification/VelmoraIdent.h"
 #include "state/VelmoraNorm.h"
 #include "window/VelmoraFieldEdit.h"
 #include "window/VelmoraHelp.h"
@@ -164,6 +165,7 @@ QToolButton* TForm1::AddToolButton(const char* name, const char* hint, int image
   button->setObjectName(name);
   button->setToolTip(hint);
   button->setIcon(QIcon(ImageList1.at(image)));
+  button->setIconSize(ToolBar1->iconSize());
   button->setAutoRaise(true);
   ToolBar1->addWidget(button);
   return button;
@@ -449,6 +451,7 @@ QWidget* TForm1::CreateAnalysisPage() {
   }
   analyzeButton_ = new QPushButton("Ermitteln", gain);
   analyzeButton_->setObjectName("AnalyzeButton");
+  connect(analyzeButton_, &QPushButton::clicked, this, [this] { RunCommand(AnalyzeButtonClick); });
   gainGrid->addWidget(analyzeButton_, 2, 3, Qt::AlignRight);
 
   auto* panel = new QHBoxLayout;
@@ -467,9 +470,8 @@ QWidget* TForm1::MethodGroup(const TMethodCommand& command, int columns) {
   auto* button = new QPushButton("Ermitteln", group);
   button->setObjectName(command.Button);
   methodButtons_.emplace_back(button, &(state_.*command.Enabled));
-  if (command.Handler)
-    connect(button, &QPushButton::clicked, this,
-            [this, handler = command.Handler] { RunCommand(handler); });
+  connect(button, &QPushButton::clicked, this,
+          [this, handler = command.Handler] { RunCommand(handler); });
   grid->setRowStretch(grid->rowCount(), 1);
   grid->addWidget(button, grid->rowCount(), 0, 1, 2 * columns, Qt::AlignRight);
   return group;
@@ -497,7 +499,7 @@ QWidget* TForm1::CreateIdentificationPage() {
                                      {"Mittl. Fehler  =", "MeanErrorKuepfEdit"}},
                                     "KuepfmuellerButton",
                                     &TBlockState::KuepfmuellerButton,
-                                    nullptr};
+                                    Button10Click};
   const TMethodCommand strejc{" Strejc-Verfahren ",
                               {{"Tt  =", "TtEdit"},
                                {"T1  =", "T1Edit"},
@@ -505,7 +507,7 @@ QWidget* TForm1::CreateIdentificationPage() {
                                {"Mittl. Fehler  =", "MeanErrorStrejcEdit"}},
                               "StrejcButton",
                               &TBlockState::StrejcButton,
-                              nullptr};
+                              Button11Click};
   const TMethodCommand tuTg{" Tu/Tg-Verfahren ",
                             {{"Tu  =", "TuTuTgEdit"},
                              {"Tg  =", "TgTuTgEdit"},
@@ -516,7 +518,7 @@ QWidget* TForm1::CreateIdentificationPage() {
                              {"Mittl. Fehler  =", "MeanErrorTuTgEdit"}},
                             "PT1T2TuTgButton",
                             &TBlockState::PT1T2TuTgButton,
-                            nullptr};
+                            PT1T2TuTgButtonClick};
   const TMethodCommand naslin{" Naslin-Verfahren ",
                               {{"T1  =", "T1NaslinEdit"},
                                {"T2  =", "T2NaslinEdit"},
@@ -524,7 +526,7 @@ QWidget* TForm1::CreateIdentificationPage() {
                                {"Mittl. Fehler  =", "MeanErrorNaslinEdit"}},
                               "NaslinButton",
                               &TBlockState::NaslinButton,
-                              nullptr};
+                              NaslinButtonClick};
   const TMethodCommand ormanns{" Ormanns-Verfahren ",
                                {{"Tt  =", "TtOrmannEdit"},
                                 {"T1  =", "T1OrmannEdit"},
@@ -533,7 +535,7 @@ QWidget* TForm1::CreateIdentificationPage() {
                                 {"Mittl. Fehler  =", "MeanErrorOrmannEdit"}},
                                "OrmannsButton",
                                &TBlockState::OrmannsButton,
-                               nullptr};
+                               OrmannsButtonClick};
   const TMethodCommand ptn{" P-Tn-Approximation ",
                            {{"T(10%) =", "T10Edit"},
                             {"T(50%) =", "T50Edit"},
@@ -544,7 +546,7 @@ QWidget* TForm1::CreateIdentificationPage() {
                             {"Mittl. Fehler  =", "MeanErrorPTnEdit"}},
                            "PTnButton",
                            &TBlockState::PTnButton,
-                           nullptr};
+                           Button15Click};
   const TMethodCommand pt2s{" P-T2S-Approximation",
                             {{"MP1  =", "MP1Edit"},
                              {"MP2  =", "MP2Edit"},
@@ -555,7 +557,7 @@ QWidget* TForm1::CreateIdentificationPage() {
                              {"Mittl. Fehler  =", "MeanErrorPT2SEdit"}},
                             "PT2SButton",
                             &TBlockState::PT2SButton,
-                            nullptr};
+                            PT2SButtonClick};
   const TMethodCommand thalLarsen{" Verfahren nach Thal-Larsen ",
                                   {{"T(10%) =", "T10TLEdit"},
                                    {"T(40%) =", "T40TLEdit"},
@@ -568,7 +570,7 @@ QWidget* TForm1::CreateIdentificationPage() {
                                    {"Mittl. Fehler  =", "MeanErrorTLEdit"}},
                                   "ThalLarsenButton",
                                   &TBlockState::ThalLarsenButton,
-                                  nullptr};
+                                  ThalLarsenButtonClick};
 
   PageControl2 = new QTabWidget(page);
   PageControl2->setObjectName("PageControl2");
