@@ -1,0 +1,157 @@
+#include "plot/qt/OrbQtCanvas.h"
+
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QPaintEngine>
+#include <QScreen>
+#include <QString>
+#include <algorithm>
+#include <cmath>
+
+namespace orb {
+
+namespace {
+
+Qt::PenStyle ToQt(TPenStyle style) {
+  switch (style) {
+    case TPenStyle::Solid:
+      return Qt::SolidLine;
+    case TPenStyle::Dash:
+      return Qt::DashLine;
+    case TPenStyle::Dot:
+      return Qt::DotLine;
+    case TPenStyle::Clear:
+      return Qt::NoPen;
+  }
+  return Qt::SolidLine;
+}
+
+}  // namespace
+
+QColor ToQColor(TColor color) {
+  return QColor(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF);
+}
+
+TQtCanvas::TQtCanvas(QPaintDevice& device)
+    : own_(std::make_unique<QPainter>(&device)), painter_(own_.get()), device_(&device) {
+  rasterOps_ = painter_->paintEngine() != nullptr &&
+               painter_->paintEngine()->hasFeature(QPaintEngine::RasterOpModes);
+}
+
+TQtCanvas::TQtCanvas(QPainter& painter) : painter_(&painter), device_(painter.device()) {
+  rasterOps_ = painter_->paintEngine() != nullptr &&
+               painter_->paintEngine()->hasFeature(QPaintEngine::RasterOpModes);
+}
+
+TQtCanvas::~TQtCanvas() = default;
+
+void TQtCanvas::ApplyPen() {
+  if (penApplied_ && appliedPen_ == Pen) return;
+  TColor color = Pen.Color;
+  QPainter::CompositionMode mode = QPainter::CompositionMode_SourceOver;
+  if (Pen.Mode == TPenMode::Xor) {
+    if (rasterOps_)
+      mode = QPainter::RasterOp_SourceXorDestination;
+    else
+      color ^= clWhite;  // what the exclusive-or gives on white paper
+  }
+  QPen pen(ToQColor(color), std::max(Pen.Width, 1), ToQt(Pen.Style));
+  // Thin lines end flat and leave out their last pixel; wide ones are rounded.
+  pen.setCapStyle(Pen.Width > 1 ? Qt::RoundCap : Qt::FlatCap);
+  pen.setJoinStyle(Pen.Width > 1 ? Qt::RoundJoin : Qt::MiterJoin);
+  painter_->setPen(pen);
+  painter_->setCompositionMode(mode);
+  appliedPen_ = Pen;
+  penApplied_ = true;
+}
+
+const QFont& TQtCanvas::CurrentFont() {
+  if (fontMade_ && fontFor_.Name == Font.Name && fontFor_.Size == Font.Size &&
+      fontFor_.CellHeight == Font.CellHeight)
+    return font_;
+  font_ = QFont(QString::fromStdString(Font.Name));
+  if (Font.CellHeight > 0) {
+    // A cell height: the pixel size whose ascent plus descent is that high.
+    QFont probe = font_;
+    probe.setPixelSize(100);
+    const qreal cellPer100 = QFontMetricsF(probe, device_).height();
+    font_.setPixelSize(
+        std::max(1, static_cast<int>(std::lround(Font.CellHeight * 100.0 / cellPer100))));
+  } else {
+    font_.setPointSize(std::max(Font.Size, 1));
+  }
+  fontFor_ = Font;
+  fontMade_ = true;
+  return font_;
+}
+
+void TQtCanvas::MoveTo(int32_t x, int32_t y) {
+  position_ = QPoint(x, y);
+}
+
+void TQtCanvas::LineTo(int32_t x, int32_t y) {
+  ApplyPen();
+  const QPoint end(x, y);
+  painter_->drawLine(position_, end);
+  position_ = end;
+}
+
+void TQtCanvas::TextOut(int32_t x, int32_t y, const std::string& text) {
+  const QFont& font = CurrentFont();
+  const QFontMetrics metrics(font, device_);
+  painter_->save();
+  painter_->setCompositionMode(QPainter::CompositionMode_SourceOver);
+  painter_->setPen(ToQColor(Font.Color));
+  painter_->setFont(font);
+  painter_->translate(x, y);
+  if (Font.Escapement != 0) painter_->rotate(-Font.Escapement / 10.0);
+  const int baseline = TextAlign == TTextAlign::LeftTop ? metrics.ascent() : -metrics.descent();
+  painter_->drawText(0, baseline, QString::fromStdString(text));
+  painter_->restore();
+}
+
+void TQtCanvas::FillRect(const TRect& rect) {
+  painter_->fillRect(QRect(rect.Left, rect.Top, rect.Right - rect.Left, rect.Bottom - rect.Top),
+                     ToQColor(Brush.Color));
+}
+
+TSize TQtCanvas::TextExtent(const std::string& text) {
+  const QFontMetrics metrics(CurrentFont(), device_);
+  return {metrics.horizontalAdvance(QString::fromStdString(text)),
+          metrics.ascent() + metrics.descent()};
+}
+
+TTextMetric TQtCanvas::TextMetrics() {
+  const QFontMetrics metrics(CurrentFont(), device_);
+  return {metrics.ascent(), metrics.descent(), metrics.ascent() + metrics.descent()};
+}
+
+int32_t TQtCanvas::DeviceCaps(TDeviceCap cap) const {
+  switch (cap) {
+    case TDeviceCap::HorzRes:
+      return device_->width();
+    case TDeviceCap::VertRes:
+      return device_->height();
+    // A pixel's relative width is the reciprocal of the horizontal resolution.
+    case TDeviceCap::AspectX:
+      return device_->logicalDpiY();
+    case TDeviceCap::AspectY:
+      return device_->logicalDpiX();
+    case TDeviceCap::LogPixelsX:
+      return device_->logicalDpiX();
+    case TDeviceCap::LogPixelsY:
+      return device_->logicalDpiY();
+  }
+  return 0;
+}
+
+bool TQtCanvas::IsPrinter() const {
+  return device_->devType() == QInternal::Printer;
+}
+
+int32_t TQtCanvas::ScreenPixelsPerInch() const {
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  return screen != nullptr ? static_cast<int32_t>(std::lround(screen->logicalDotsPerInchY())) : 96;
+}
+
+}  // namespace orb
