@@ -18,18 +18,21 @@ namespace orb {
 // Coefficients above the degrees are ignored.
 struct TTransferModel {
   int32_t NumDegree = 0;     // m, 0 <= m <= n
-  int32_t DenDegree = 1;     // n, the model order, 1 <= n <= 20; Den[n] != 0
+  int32_t DenDegree = 0;     // n, the model order, 1 <= n <= 20; Den[n] != 0
   TVector Num;               // Num[k] belongs to s^k
   TVector Den;               // Den[k] belongs to s^k
   long double DeadTime = 0;  // Tt >= 0, in the time unit of the grid
 };
 
-// How a simulation ended. The lists are untouched unless it ran.
+// How a simulation ended. The lists and the overflow flag are untouched
+// unless it ran (completed or overflow).
 enum class TSimulResult {
   kCompleted,        // N samples in both lists
   kOverflow,         // stopped early at an output beyond +-1e15 or not a number
   kDeadTimeRefused,  // dead time above 200 steps; the user was told
-  kInvalidModel,     // degrees or grid outside the guaranteed ranges; nothing done
+  // Degrees outside 0 <= m <= n, 1 <= n <= 20, Den[n] = 0, N < 2, a step that
+  // is not positive and finite, or a dead time not >= 0: nothing done, no message.
+  kInvalidModel,
 };
 
 // Longest dead time, in grid steps.
