@@ -1,0 +1,97 @@
+#include "identification/VelmoraMethodTools.h"
+
+#include <cmath>
+#include <limits>
+
+#include "components/OrbUtils.h"
+
+namespace velmora {
+
+namespace {
+constexpr const char* kModelNotSimulableText =
+    "Das Modell lässt sich mit diesen Parametern nicht simulieren. Prüfen Sie die Parameter.";
+constexpr const char* kSimulationStoppedFormat =
+    "Die Simulation des Modells wurde nach %d von %d Werten abgebrochen, weil die Modellantwort "
+    "über alle Grenzen wächst. FQS und mittlerer Fehler wurden nicht berechnet.";
+
+// Drops denominator coefficients of 0 at the top; the numerator is a constant
+// in every model simulated here, so its degree never exceeds the result.
+void ReduceOrder(orb::TTransferModel& model) {
+  while (model.DenDegree > 0 && model.Den[model.DenDegree] == 0) --model.DenDegree;
+  if (model.NumDegree > model.DenDegree) model.NumDegree = model.DenDegree;
+}
+
+// u K (1 - T1/(T1 - T2) e^(-t/T1) + T2/(T1 - T2) e^(-t/T2)); not finite where
+// the formula has no value (T1 = T2, or t = 0 with a time constant of 0).
+long double PT1T2Response(long double t, long double gain, long double t1, long double t2) {
+  const long double d = t1 - t2;
+  if (d == 0) return std::numeric_limits<long double>::quiet_NaN();
+  return gain * (1 - t1 / d * std::exp(-t / t1) + t2 / d * std::exp(-t / t2));
+}
+
+}  // namespace
+
+bool ReportMethodResult(int code, const TMethodTexts& texts) {
+  if (code != kResultNumericalFault) return ReportResult(code, texts);
+  ShowInformation(kNumericalFailureText);
+  return true;
+}
+
+void PT1T2ModelCommand(TBlockState& state, orb::TRealEdit& t1Edit, orb::TRealEdit& t2Edit,
+                       orb::TRealEdit& fqsEdit, orb::TRealEdit& meanErrorEdit) {
+  const long double gain = PlantGain(state);
+  const long double t1 = t1Edit.GetValue();
+  const long double t2 = t2Edit.GetValue();
+  if (BuildModelCurve(state, [&](long double t) { return PT1T2Response(t, gain, t1, t2); }))
+    FinishModelCommand(state, fqsEdit, meanErrorEdit);
+}
+
+bool FindLevelCrossing(const TBlockState& state, long double dt, long double level, int32_t& k,
+                       long double& time) {
+  const int32_t last = state.FNormTime.Count() - 1;
+  const float* y = state.FNormOutput.Data();
+  const float* t = state.FNormTime.Data();
+  do {
+    if (k > last) return false;
+    const long double lower = y[k - 1], upper = y[k];
+    if (lower <= level && level <= upper) {
+      const long double rise = upper - lower;
+      time = t[k - 1] + (rise == 0 ? 0 : dt * (upper - level) / rise);
+      ++k;
+      return true;
+    }
+    ++k;
+  } while (k < last);
+  return false;
+}
+
+void SimulatedModelCommand(TBlockState& state, orb::TTransferModel model, orb::TRealEdit& fqsEdit,
+                           orb::TRealEdit& meanErrorEdit) {
+  state.FModelTime.Clear();
+  state.FModelOutput.Clear();
+  ReduceOrder(model);
+  const int32_t n = state.FNormTime.Count();
+  bool overflow = false;
+  const orb::TSimulResult result =
+      model.DenDegree < 1
+          ? orb::TSimulResult::kInvalidModel
+          : orb::SimulateModel(model, n, state.FModelTime, state.FNormTime.GetValue(n - 1),
+                               state.FModelOutput, overflow);
+  switch (result) {
+    case orb::TSimulResult::kCompleted:
+      FinishModelCommand(state, fqsEdit, meanErrorEdit);
+      return;
+    case orb::TSimulResult::kOverflow:
+      ShowInformation(orb::StrFormat(kSimulationStoppedFormat, state.FModelOutput.Count(), n));
+      break;
+    case orb::TSimulResult::kDeadTimeRefused:  // the simulation has told the user
+      break;
+    case orb::TSimulResult::kInvalidModel:
+      ShowInformation(kModelNotSimulableText);
+      break;
+  }
+  // The curve is drawn as far as it goes; a partial one shows where it diverged.
+  state.Repaint(kPaintBox2 | kPaintBox3 | kPaintBox4);
+}
+
+}  // namespace velmora
