@@ -1,0 +1,89 @@
+// Naslin method: the remaining deviation of a P-T1-T2 response is a sum of two
+// decaying exponentials. On a decimal logarithmic scale the slow one is a line
+// whose slope gives T1; what remains after subtracting it gives T2.
+#include <cmath>
+
+#include "components/OrbList.h"
+#include "identification/VelmoraFrame.h"
+#include "identification/VelmoraIdent.h"
+#include "identification/VelmoraMethodTools.h"
+
+namespace velmora {
+
+namespace {
+
+// A decay e^(-t/T) has the decimal-logarithm slope kSlopeFactor / T.
+constexpr long double kSlopeFactor = -0.4343L;
+constexpr int32_t kFineRecord = 1000;
+
+// The secant slope of the logarithms between the samples c - 10 and c + 10;
+// false where the series is too short or the slope has no value.
+bool SecantSlope(const orb::TSingleList& logs, const orb::TSingleList& time, int32_t c,
+                 long double& slope) {
+  if (c - 10 < 0 || c + 10 >= logs.Count()) return false;
+  const long double dt = time.GetValue(c + 10) - time.GetValue(c - 10);
+  if (dt == 0) return false;
+  slope = (logs.GetValue(c + 10) - logs.GetValue(c - 10)) / dt;
+  return slope != 0;
+}
+
+// Appends log10(deviation(k)) for k = 0 .. N-2 up to the first deviation that
+// is not positive or not finite.
+template <typename Deviation>
+void AppendLogSeries(orb::TSingleList& logs, int32_t n, Deviation deviation) {
+  for (int32_t k = 0; k <= n - 2; ++k) {
+    const long double arg = deviation(k);
+    if (!(arg > 0) || !std::isfinite(arg)) return;
+    logs.Add(std::log10(arg));
+  }
+}
+
+// T1 and T2 from the two series; false on a numerical failure.
+bool NaslinTimeConstants(const TBlockState& state, long double& t1, long double& t2) {
+  const int32_t n = state.FNormTime.Count();
+  const int32_t h = n / 2;
+  const float* y = state.FNormOutput.Data();
+  const float* t = state.FNormTime.Data();
+  const long double yMax = state.FNormOutput.GetMax();
+  orb::TSingleList logs;
+
+  AppendLogSeries(logs, n, [&](int32_t k) { return yMax - y[k]; });
+  long double m1 = 0;
+  if (!SecantSlope(logs, state.FNormTime, h, m1)) return false;
+  t1 = kSlopeFactor / m1;
+  const long double a1 = std::pow(10.0L, logs.GetValue(h - 1) - m1 * t[h - 1]);
+  if (!std::isfinite(a1)) return false;
+
+  logs.Clear();
+  AppendLogSeries(logs, n, [&](int32_t k) {
+    return static_cast<long double>(y[k]) - yMax + a1 * std::exp(-t[k] / t1);
+  });
+  const int32_t d = n >= kFineRecord ? n / 100 : n / 10;
+  long double m2 = 0;
+  if (!SecantSlope(logs, state.FNormTime, d, m2)) return false;
+  t2 = kSlopeFactor / m2;
+  return true;
+}
+
+}  // namespace
+
+int CalcNaslin(TBlockState& state) {
+  if (state.Type3RB) return kResultUnsuitableType;
+  if (state.FNormTime.Count() < 100) return kResultTooFewValues;
+  const int check = CheckCommonPreconditions(state, true);
+  if (check != kResultOk) return check;
+  TBusyCursor busy;
+  long double t1 = 0, t2 = 0;
+  if (!NaslinTimeConstants(state, t1, t2)) return -4;
+  state.T1NaslinEdit.SetValue(t1);
+  state.T2NaslinEdit.SetValue(t2);
+  return kResultOk;
+}
+
+void NaslinButtonClick(TBlockState& state) {
+  if (ReportResult(CalcNaslin(state), {.Code4 = kNumericalFailureText})) return;
+  PT1T2ModelCommand(state, state.T1NaslinEdit, state.T2NaslinEdit, state.FQSNaslinEdit,
+                    state.MeanErrorNaslinEdit);
+}
+
+}  // namespace velmora
