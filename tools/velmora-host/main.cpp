@@ -105,14 +105,14 @@ std::uint64_t RunAndReport(THostSession& session, const TOptions& o) {
   const std::uint64_t steps = session.Run([&](const TSample& s) {
     if (data.is_open()) data << FormatSample(s) << '\n';
   });
-  std::cout << "Lauf: " << steps << " Schritte an den Block gegeben\n";
+  std::cout << "Lauf: " << steps << " Schritte an den Block gegeben" << std::endl;
   if (data.is_open() && !(data.flush()))
     throw EPlantError(o.WriteData + ": die Datei konnte nicht geschrieben werden");
   return steps;
 }
 
 bool Report(const TSystemFileResult& result) {
-  std::cout << result.Message << '\n';
+  std::cout << result.Message << std::endl;
   return result.Ok;
 }
 
@@ -141,11 +141,11 @@ int Host(int argc, char** argv, const TOptions& o) {
   {
     THostSession session(module.Exports(), windowId, factory);
     if (!o.Load.empty()) ok = Report(session.Load(o.Load)) && ok;
-    RunAndReport(session, o);
+    const std::uint64_t steps = RunAndReport(session, o);
     if (!o.Save.empty()) ok = Report(session.SaveAndVerify(o.Save)) && ok;
     if (window) {
       window->Attach(&session);
-      window->ShowMessage(QStringLiteral("Lauf fertig."));
+      window->ShowMessage(QStringLiteral("%1 Schritte gerechnet.").arg(steps));
       session.Show();
       application->exec();
       window->Attach(nullptr);
