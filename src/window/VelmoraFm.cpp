@@ -20,12 +20,12 @@
 
 #include "identification/VelmoraIdent.h"
 #include "state/VelmoraNorm.h"
-#include "window/VelmoraFieldEdit.h"
 #include "window/VelmoraHelp.h"
 #include "window/VelmoraImages.h"
 #include "window/VelmoraInfoDlg.h"
 #include "window/VelmoraLibrary.h"
 #include "window/VelmoraOptionsDlg.h"
+#include "window/fields/OrbFieldEdit.h"
 
 namespace velmora {
 
@@ -278,11 +278,13 @@ QScrollArea* TForm1::PlotArea(int number, QWidget* page) {
 QWidget* TForm1::FieldWidget(const char* name, QWidget* parent) {
   orb::TNumericEdit* field = state_.FindField(name);
   Q_ASSERT_X(field, "TForm1::FieldWidget", name);
-  auto* widget = new TFieldEdit(*field, parent);
+  auto* widget = new orb::TFieldEdit(*field, parent);
   widget->setObjectName(name);
+  widget->setAlignment(Qt::AlignRight);
+  // Wide enough for the longest text of the field's format.
   const auto* real = dynamic_cast<const orb::TRealEdit*>(field);
-  const int digits = !real ? 4 : real->Format == "%8.3g" ? 7 : 9;
-  widget->setFixedWidth(widget->fontMetrics().horizontalAdvance(QString(digits, '0')) + 8);
+  const char* widest = !real ? "-000" : real->Format == "%8.3g" ? "-0.00e-000" : "-0.000e-000";
+  widget->setFixedWidth(widget->fontMetrics().horizontalAdvance(widest) + 10);
   return widget;
 }
 

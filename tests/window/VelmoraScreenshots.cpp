@@ -9,6 +9,10 @@
 #include <QTabWidget>
 
 #include "window/VelmoraFm.h"
+#include "window/VelmoraHelp.h"
+#include "window/VelmoraInfoDlg.h"
+#include "window/VelmoraLibrary.h"
+#include "window/VelmoraOptionsDlg.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
@@ -39,4 +43,35 @@ TEST(VelmoraWindowScreenshots, EveryPageAndSubPage) {
     form.PageControl2->setCurrentIndex(sub);
     EXPECT_FALSE(QImage(Save(form, QString("page4-%1").arg(sub + 1))).isNull());
   }
+}
+
+// The longest texts the fields can show, to see that they fit.
+TEST(VelmoraWindowScreenshots, LongestFieldTexts) {
+  velmora::TForm1 form;
+  form.show();
+  for (const auto& [name, field] : form.State().Fields()) {
+    if (auto* real = dynamic_cast<orb::TRealEdit*>(field)) real->SetValue(-1.23456789e-123L);
+  }
+  form.State().nEdit.SetValue(-99);
+  const QString names[] = {"long1", "long2", "long3", "long4"};
+  for (int page = 0; page < 4; ++page) {
+    form.PageControl1->setCurrentIndex(page);
+    Save(form, names[page]);
+  }
+  form.PageControl2->setCurrentIndex(1);
+  EXPECT_EQ(QImage(Save(form, "long4-2")).width(), 565);
+}
+
+TEST(VelmoraWindowScreenshots, DialogsAndHelp) {
+  velmora::TForm1 form;
+  velmora::TVelmoraOptionsDialog options(&form);
+  options.show();
+  EXPECT_FALSE(QImage(Save(options, "options")).isNull());
+  velmora::TVelmoraInfoDialog info(&form);
+  info.show();
+  EXPECT_FALSE(QImage(Save(info, "info")).isNull());
+  velmora::THelpWindow help;
+  help.ShowTopic(velmora::HelpFilePath(), velmora::kHelpIndexTopic);
+  help.show();
+  EXPECT_FALSE(QImage(Save(help, "help")).isNull());
 }
