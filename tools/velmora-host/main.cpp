@@ -166,8 +166,13 @@ int main(int argc, char** argv) {
   } catch (const CLI::ParseError& e) {
     return app.exit(e) == 0 ? 0 : 2;
   }
-  const char* platform = std::getenv("QT_QPA_PLATFORM");
-  if (platform != nullptr && std::string(platform) == "offscreen") options.Headless = true;
+  const std::string platform = std::getenv("QT_QPA_PLATFORM") ? std::getenv("QT_QPA_PLATFORM") : "";
+  if (platform == "offscreen") options.Headless = true;
+  if (!options.Headless && platform.empty() && !std::getenv("DISPLAY") &&
+      !std::getenv("WAYLAND_DISPLAY")) {
+    std::cout << "Keine Anzeige gefunden: der Lauf wird ohne Fenster gerechnet." << std::endl;
+    options.Headless = true;
+  }
   // Without a window the block still makes its own application object: keep it off screen.
   if (options.Headless) setenv("QT_QPA_PLATFORM", "offscreen", 1);
   try {
