@@ -95,33 +95,30 @@ class TExtendedCoefficients {
   long double Gamma(int32_t r) const { return model_.Gamma[r + 1]; }
   long double C(int32_t r) const { return model_.C[r + 1]; }
   long double D() const { return model_.D; }
+  const TExtendedCoefficients& ForStep() const { return *this; }
 
  private:
   const TSampledModel& model_;
 };
 
-// An extended value as the exact sum of two doubles. The state of a small
-// model fills the x87 registers, so the grid loop loads its coefficients anew
-// in every step, and two double loads cost far less than one 80-bit load.
-// Volatile keeps the compiler from hoisting the sum out of the loop and
-// storing it as 80 bits again.
+// An extended value as the exact sum of two doubles.
 struct TSplitValue {
   double High = 0;
   double Low = 0;
 
-  long double Get() const volatile { return static_cast<long double>(High) + Low; }
+  long double Get() const { return static_cast<long double>(High) + Low; }
   // False when the value has no exact split (out of double range, or NaN).
-  bool Set(long double value) volatile {
-    const double high = static_cast<double>(value);
-    const double low = static_cast<double>(value - high);
-    High = high;
-    Low = low;
+  bool Set(long double value) {
+    High = static_cast<double>(value);
+    Low = static_cast<double>(value - High);
     const long double back = Get();
     return back == value && std::signbit(back) == std::signbit(value);
   }
 };
 
-// The coefficients of a model of order Order as split values.
+// The coefficients of a model of order Order as split values. The state of a
+// small model fills the x87 registers, so the grid loop loads its coefficients
+// anew in every step, and two double loads cost far less than one 80-bit load.
 template <int32_t Order>
 class TSplitCoefficients {
  public:
@@ -135,16 +132,24 @@ class TSplitCoefficients {
     }
     return exact;
   }
+  // Hides from the compiler that the coefficients stay the same from step to
+  // step; else it hoists their sums out of the loop and keeps them on the
+  // stack as 80-bit values again.
+  const TSplitCoefficients& ForStep() const {
+    const TSplitCoefficients* self = this;
+    asm volatile("" : "+r"(self));
+    return *self;
+  }
   long double Phi(int32_t r, int32_t j) const { return phi_[r][j].Get(); }
   long double Gamma(int32_t r) const { return gamma_[r].Get(); }
   long double C(int32_t r) const { return c_[r].Get(); }
   long double D() const { return d_.Get(); }
 
  private:
-  volatile TSplitValue phi_[Order][Order];
-  volatile TSplitValue gamma_[Order];
-  volatile TSplitValue c_[Order];
-  volatile TSplitValue d_;
+  TSplitValue phi_[Order][Order];
+  TSplitValue gamma_[Order];
+  TSplitValue c_[Order];
+  TSplitValue d_;
 };
 
 // The grid loop of SimulateModel for models of order Order (0: any order);
@@ -154,7 +159,7 @@ class TSplitCoefficients {
 // multiplying by u = 1 is exact and left out. The delay ring holds the outputs
 // rounded to single precision already, as the list would store them.
 template <int32_t Order, typename Coefficients>
-TSimulResult RunGrid(const Coefficients& model, int32_t order, int32_t n, long double step,
+TSimulResult RunGrid(const Coefficients& coefficients, int32_t order, int32_t n, long double step,
                      int32_t delay, TSingleList& time, TSingleList& output, bool& overflow) {
   if (Order) order = Order;
   std::array<long double, Order ? Order : kMaxOrder> x{};
@@ -162,6 +167,7 @@ TSimulResult RunGrid(const Coefficients& model, int32_t order, int32_t n, long d
   TDelayRing<float> buffer;
   int32_t i = 1;
   for (; i <= n - 1; ++i) {
+    const Coefficients& model = coefficients.ForStep();
 #pragma GCC unroll 4
     for (int32_t r = 0; r < order; ++r) {
       long double sum = 0;
@@ -180,7 +186,9 @@ TSimulResult RunGrid(const Coefficients& model, int32_t order, int32_t n, long d
     if (!(std::fabs(y) <= kOverflowLimit)) break;
     output.Add(PushDelayed(buffer, delay, static_cast<float>(y)));
   }
-  for (int32_t k = 1; k < i; ++k) time.Add(k * step);
+  // A floating counter spares the integer conversion through memory.
+  long double index = 1;
+  for (int32_t k = 1; k < i; ++k, index += 1) time.Add(index * step);
   overflow = i < n;
   return overflow ? TSimulResult::kOverflow : TSimulResult::kCompleted;
 }
