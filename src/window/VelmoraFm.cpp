@@ -279,6 +279,7 @@ QWidget* TForm1::FieldWidget(const char* name, QWidget* parent) {
   orb::TNumericEdit* field = state_.FindField(name);
   Q_ASSERT_X(field, "TForm1::FieldWidget", name);
   auto* widget = new orb::TFieldEdit(*field, parent);
+  fieldWidgets_.push_back(widget);
   widget->setObjectName(name);
   widget->setAlignment(Qt::AlignRight);
   // Wide enough for the longest text of the field's format.
@@ -305,6 +306,8 @@ void TForm1::RunCommand(const std::function<void(TBlockState&)>& command) {
   } catch (const std::exception& error) {
     orb::MessageSink().ShowMessageBox(error.what(), "Velmora", orb::kMbIconStop);
   }
+  // Whatever the command touched is shown, whether or not it said so.
+  StateChanged();
 }
 
 // --- The four pages -----------------------------------------------------------
@@ -608,6 +611,7 @@ void TForm1::StateChanged() {
     group->setExclusive(true);
   }
   icb_->setChecked(state_.ICB);
+  for (orb::TFieldEdit* field : fieldWidgets_) field->SyncFromField();
   analyzeButton_->setEnabled(state_.AnalyzeButton.Enabled);
   for (const auto& [button, enabled] : methodButtons_) button->setEnabled(enabled->Enabled);
   for (int i = 0; i < PageControl2->count(); ++i)

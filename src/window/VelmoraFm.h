@@ -10,7 +10,7 @@
 #include <QWidget>
 #include <array>
 #include <functional>
-#include <memory>
+#include <vector>
 
 #include "state/VelmoraState.h"
 #include "window/VelmoraMessageBox.h"
@@ -28,6 +28,10 @@ class QStatusBar;
 class QTabWidget;
 class QToolBar;
 class QToolButton;
+
+namespace orb {
+class TFieldEdit;
+}
 
 namespace velmora {
 
@@ -123,6 +127,7 @@ class TForm1 : public QWidget, public IBlockView {
   QCheckBox* icb_ = nullptr;
   QPushButton* analyzeButton_ = nullptr;
   std::vector<std::pair<QPushButton*, TButtonState*>> methodButtons_;
+  std::vector<orb::TFieldEdit*> fieldWidgets_;
 };
 
 }  // namespace velmora

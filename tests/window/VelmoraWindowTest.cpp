@@ -16,7 +16,10 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QtTest/QTest>
+#include <cmath>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "window/VelmoraFm.h"
 #include "window/VelmoraHelp.h"
@@ -274,6 +277,37 @@ TEST(VelmoraWindow, NormButtonTakesTheCursorIntoTheWindow) {
   EXPECT_EQ(form.PageControl2->tabText(1), "P-T1-T2-(Tt)");
 }
 
+namespace {
+class TCollector : public orb::IMessageSink {
+ public:
+  void ShowMessageBox(const std::string& text, const std::string&, unsigned) override {
+    Texts.push_back(text);
+  }
+  std::vector<std::string> Texts;
+};
+}  // namespace
+
+TEST(VelmoraWindow, AnalysisEnablesTheMethodsAndAMethodFillsItsFields) {
+  TForm1 form;
+  TCollector messages;
+  orb::TScopedMessageSink collect(&messages);
+  velmora::TBlockState& state = form.State();
+  // A first-order lag with dead time 1 and time constant 2, sampled every 0.1.
+  for (int i = 0; i < 300; ++i) {
+    const double t = 0.1 * i;
+    state.FNormTime.Add(t);
+    state.FNormInput.Add(1);
+    state.FNormOutput.Add(t < 1 ? 0 : 1 - std::exp(-(t - 1) / 2));
+  }
+  Child<QPushButton>(form, "AnalyzeButton")->click();
+  EXPECT_TRUE(messages.Texts.empty()) << messages.Texts.front();
+  EXPECT_TRUE(Child<QRadioButton>(form, "Type1RB")->isChecked());
+  for (const char* name : kMethodButtons) EXPECT_TRUE(Child<QPushButton>(form, name)->isEnabled());
+  Child<QPushButton>(form, "StrejcButton")->click();
+  EXPECT_EQ(Child<QLineEdit>(form, "T1Edit")->text().toStdString(), state.T1Edit.Text());
+  EXPECT_NEAR(static_cast<double>(state.T1Edit.GetValue()), 2.0, 0.1);
+}
+
 TEST(VelmoraWindow, RadioButtonsAndTogglesFollowTheState) {
   TForm1 form;
   velmora::TBlockState& state = form.State();
@@ -293,7 +327,9 @@ TEST(VelmoraWindow, RadioButtonsAndTogglesFollowTheState) {
   state.CheckOscillation(4);
   state.StatusText = "Rechne...";
   state.KuepfmuellerButton.Enabled = true;
+  state.TgEdit.Enabled = false;
   state.Changed();
+  EXPECT_FALSE(Child<QLineEdit>(form, "TgEdit")->isEnabled());
   EXPECT_FALSE(Child<QToolButton>(form, "ToolButton6")->isChecked());
   EXPECT_TRUE(Child<QRadioButton>(form, "Type4RB")->isChecked());
   EXPECT_FALSE(Child<QRadioButton>(form, "Type5RB")->isChecked());
