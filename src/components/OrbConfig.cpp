@@ -13,7 +13,8 @@
 
 namespace orb {
 
-TFamilySettings FamilySettings;
+// Constant-initialised, so that it is ready before any code that runs at load.
+constinit TFamilySettings FamilySettings;
 
 namespace {
 
