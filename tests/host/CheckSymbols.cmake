@@ -10,7 +10,8 @@ set(expected CanSimulateDLL DisposeUserDLL EndSimulationDLL2 GetDLLName GetDialo
 string(REPLACE "\n" ";" lines "${table}")
 set(found)
 foreach(line IN LISTS lines)
-  if(line MATCHES "^[0-9a-f]+ [TDBRW] (.+)$")
+  # The linker's own markers (_edata, _end, __bss_start) are not ours.
+  if(line MATCHES "^[0-9a-f]+ [TDBRWVui] ([^_].*)$")
     list(APPEND found ${CMAKE_MATCH_1})
   endif()
 endforeach()
