@@ -114,7 +114,9 @@ __attribute__((destructor)) void UnloadLibrary() {
 
 }  // namespace
 
-TForm1* FindBlockForm(const void* blockRecord) { return FormOf(blockRecord); }
+TForm1* FindBlockForm(const void* blockRecord) {
+  return FormOf(blockRecord);
+}
 
 }  // namespace velmora
 
@@ -189,9 +191,8 @@ void InitSimulationDLL2(long double stepWidth, void* block, const void* inputs, 
 }
 
 void SimulateDLL2(long double, long double stepWidth, void* block, const void* inputs, void*) {
-  velmora::WithForm(block, [&](TForm1& form) {
-    velmora::Simulate(form.State(), stepWidth, velmora::ReadPackedInputs(inputs));
-  });
+  velmora::WithForm(
+      block, [&](TForm1& form) { velmora::RecordPackedSample(form.State(), stepWidth, inputs); });
 }
 
 void EndSimulationDLL2(void* block) {

@@ -19,9 +19,14 @@ class TBlockTable {
     blocks_.emplace(next_, std::move(block));
     return next_;
   }
+  // A host calls the same block for every step of a run, so the last hit is kept.
   TBlock* Find(uint32_t handle) const {
+    if (handle == lastHandle_ && handle != 0) return lastBlock_;
     auto it = blocks_.find(handle);
-    return it == blocks_.end() ? nullptr : it->second.get();
+    if (it == blocks_.end()) return nullptr;
+    lastHandle_ = handle;
+    lastBlock_ = it->second.get();
+    return lastBlock_;
   }
   // Takes the block out of the table; the caller destroys it.
   std::unique_ptr<TBlock> Remove(uint32_t handle) {
@@ -29,6 +34,7 @@ class TBlockTable {
     if (it == blocks_.end()) return nullptr;
     std::unique_ptr<TBlock> block = std::move(it->second);
     blocks_.erase(it);
+    if (handle == lastHandle_) lastHandle_ = 0;
     return block;
   }
   size_t Count() const { return blocks_.size(); }
@@ -36,6 +42,8 @@ class TBlockTable {
  private:
   std::unordered_map<uint32_t, std::unique_ptr<TBlock>> blocks_;
   uint32_t next_ = 0;
+  mutable uint32_t lastHandle_ = 0;
+  mutable TBlock* lastBlock_ = nullptr;
 };
 
 }  // namespace velmora

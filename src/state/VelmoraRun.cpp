@@ -10,10 +10,27 @@ static_assert(sizeof(long double) >= 10 && __LDBL_MANT_DIG__ == 64,
               "long double must be the x87 80-bit extended type");
 
 namespace {
+// Loads a packed 10-byte extended value straight into the FPU where there is one.
 long double ReadExtended(const unsigned char* bytes) {
-  long double value = 0;
+  long double value;
+#if defined(__x86_64__) || defined(__i386__)
+  asm("fldt %1" : "=t"(value) : "m"(*reinterpret_cast<const unsigned char(*)[10]>(bytes)));
+#else
   std::memcpy(&value, bytes, 10);
+#endif
   return value;
+}
+
+// "Not above 2.5" also holds a NaN back.
+bool Gated(const TBlockState& state, long double enable) {
+  return state.FEnableInput && !(enable > 2.5L);
+}
+
+void Append(TBlockState& state, long double stepWidth, long double input, long double output) {
+  state.FRecTime.Add(state.FSampleCount * stepWidth);
+  state.FRecInput.Add(input);
+  state.FRecOutput.Add(output);
+  ++state.FSampleCount;
 }
 }  // namespace
 
@@ -23,12 +40,13 @@ TStepInputs ReadPackedInputs(const void* inputs) {
 }
 
 void RecordSample(TBlockState& state, long double stepWidth, const TStepInputs& inputs) {
-  // "Not above 2.5" also holds a NaN back.
-  if (state.FEnableInput && !(inputs.Enable > 2.5L)) return;
-  state.FRecTime.Add(state.FSampleCount * stepWidth);
-  state.FRecInput.Add(inputs.Input);
-  state.FRecOutput.Add(inputs.Output);
-  ++state.FSampleCount;
+  if (!Gated(state, inputs.Enable)) Append(state, stepWidth, inputs.Input, inputs.Output);
+}
+
+void RecordPackedSample(TBlockState& state, long double stepWidth, const void* inputs) {
+  const auto* bytes = static_cast<const unsigned char*>(inputs);
+  if (state.FEnableInput && Gated(state, ReadExtended(bytes + 20))) return;
+  Append(state, stepWidth, ReadExtended(bytes), ReadExtended(bytes + 10));
 }
 
 void ResetResults(TBlockState& state) {

@@ -19,6 +19,8 @@ TStepInputs ReadPackedInputs(const void* inputs);
 
 // Appends one sample unless the enable gate holds it back.
 void RecordSample(TBlockState& state, long double stepWidth, const TStepInputs& inputs);
+// The same for the host's packed inputs, reading only what the step needs.
+void RecordPackedSample(TBlockState& state, long double stepWidth, const void* inputs);
 // Start of a run: clears the recording, resets the results, records the first sample.
 void InitSimulation(TBlockState& state, long double stepWidth, const TStepInputs& inputs);
 void Simulate(TBlockState& state, long double stepWidth, const TStepInputs& inputs);
