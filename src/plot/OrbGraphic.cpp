@@ -145,11 +145,12 @@ float TOrbGraphic::PageToWorldY(float p) const {
 }
 
 int32_t TOrbGraphic::PageToPixelX(float p) const {
-  return RoundSat(static_cast<Ld>(p) * FPixelsPerUnitX);
+  return RoundProduct(p, FPixelsPerUnitX);
 }
 
 int32_t TOrbGraphic::PageToPixelY(float p) const {
-  return RoundSat(FDeviceHeight - static_cast<Ld>(RoundSat(static_cast<Ld>(p) * FPixelsPerUnitY)));
+  const int64_t fromTop = FDeviceHeight - static_cast<int64_t>(RoundProduct(p, FPixelsPerUnitY));
+  return static_cast<int32_t>(std::clamp<int64_t>(fromTop, -kPixelLimit, kPixelLimit));
 }
 
 int32_t TOrbGraphic::WorldToPixelX(float w) const {
@@ -161,7 +162,7 @@ int32_t TOrbGraphic::WorldToPixelY(float w) const {
   const Ld fromTop = FDeviceHeight - v;
   if (!(fromTop >= -kPixelLimit)) return -kPixelLimit;
   if (fromTop > kPixelLimit) return kPixelLimit;
-  return static_cast<int32_t>(FDeviceHeight - static_cast<int64_t>(std::llrint(v)));
+  return static_cast<int32_t>(FDeviceHeight - RoundLd(v));
 }
 
 float TOrbGraphic::PixelToPageX(int32_t i) const {

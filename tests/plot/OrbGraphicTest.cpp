@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "plot/OrbGraphicMath.h"
 #include "plot/OrbRecordingCanvas.h"
 
 namespace orb {
@@ -39,6 +40,36 @@ TSingleList ListOf(std::initializer_list<float> values) {
   TSingleList list;
   for (float v : values) list.Add(v);
   return list;
+}
+
+TEST(OrbGraphicMath, RoundingToPixelsIsNearestEvenAndSaturates) {
+  struct Row {
+    long double v;
+    int32_t expected;
+  } rows[] = {{2.5L, 2},
+              {3.5L, 4},
+              {-2.5L, -2},
+              {-0.5L, 0},
+              {0.4999999L, 0},
+              {-1.5L, -2},
+              {2147483646.5L, 2147483646},
+              {1e10L, 2147483647},
+              {-1e10L, -2147483647},
+              {std::numeric_limits<long double>::quiet_NaN(), -2147483647}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(testing::Message() << static_cast<double>(r.v));
+    EXPECT_EQ(RoundSat(r.v), r.expected);
+    const float p = static_cast<float>(r.v);
+    if (static_cast<long double>(p) == r.v) {
+      EXPECT_EQ(RoundProduct(p, 1.0f), r.expected);
+    }
+  }
+  // A product of two singles rounds as in extended precision, halves included.
+  for (float scale : {700.0f, 1000.0f, 4800.0f, 3491.0f})
+    for (int k = -2000; k <= 2000; ++k) {
+      const float p = static_cast<float>((k + 0.5L) / scale);
+      ASSERT_EQ(RoundProduct(p, scale), RoundSat(static_cast<long double>(p) * scale)) << p;
+    }
 }
 
 TEST(OrbGraphicLabels, RoundTo) {
