@@ -65,6 +65,18 @@ bool FindLevelCrossing(const TBlockState& state, long double dt, long double lev
   return false;
 }
 
+orb::TTransferModel LagModel(long double gain, std::initializer_list<long double> den,
+                             long double deadTime) {
+  orb::TTransferModel model;
+  model.NumDegree = 0;
+  model.DenDegree = static_cast<int32_t>(den.size()) - 1;
+  model.Num[0] = gain;
+  int32_t k = 0;
+  for (long double a : den) model.Den[k++] = a;
+  model.DeadTime = deadTime;
+  return model;
+}
+
 void SimulatedModelCommand(TBlockState& state, orb::TTransferModel model, orb::TRealEdit& fqsEdit,
                            orb::TRealEdit& meanErrorEdit) {
   state.FModelTime.Clear();

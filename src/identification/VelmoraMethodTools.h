@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 
 #include "identification/VelmoraFrame.h"
 #include "simulation/OrbSimul.h"
@@ -31,6 +32,10 @@ void PT1T2ModelCommand(TBlockState& state, orb::TRealEdit& t1Edit, orb::TRealEdi
 // an interval lying flat on the level gives t[k-1].
 bool FindLevelCrossing(const TBlockState& state, long double dt, long double level, int32_t& k,
                        long double& time);
+
+// gain e^(-deadTime s) / (den[0] + den[1] s + ... + den[n] s^n).
+orb::TTransferModel LagModel(long double gain, std::initializer_list<long double> den,
+                             long double deadTime);
 
 // Empties the model lists and fills them with the model's simulated step
 // response on the grid of the normalised time, then writes the fit fields and

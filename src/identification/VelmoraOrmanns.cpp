@@ -1,0 +1,70 @@
+// Ormanns method: a P-T2-Tt model from the dead time and the times at which
+// the response passes 30 % and 70 % of its final value.
+#include <cmath>
+
+#include "identification/VelmoraFrame.h"
+#include "identification/VelmoraIdent.h"
+#include "identification/VelmoraMethodTools.h"
+
+namespace velmora {
+
+namespace {
+
+constexpr long double kRiseThreshold = 1e-4L;
+constexpr long double kMaxRatio = 0.45L;
+constexpr long double kFiveSixths = 5.0L / 6.0L;
+constexpr long double kFiveThirds = 5.0L / 3.0L;
+
+constexpr const char* kRatioTooLargeText =
+    "Parameter konnten nicht ermittelt werden: t30/t70 > 0.45.";
+
+// Dt (j - 1) for the first sample j at or above the rise threshold, at least 0.
+long double OrmannsDeadTime(const TBlockState& state, long double dt, long double yEnd) {
+  const int32_t n = state.FNormTime.Count();
+  const float* y = state.FNormOutput.Data();
+  int32_t j = 0;
+  while (j < n - 1 && !(y[j] >= kRiseThreshold * yEnd)) ++j;
+  const long double tt = dt * (j - 1);
+  return tt < 0 ? 0 : tt;
+}
+
+}  // namespace
+
+int CalcOrmanns(TBlockState& state) {
+  const int check = CheckCommonPreconditions(state, state.Type1RB);
+  if (check != kResultOk) return check;
+  const int32_t n = state.FNormTime.Count();
+  const float* y = state.FNormOutput.Data();
+  const long double dt = static_cast<long double>(state.FNormTime[1]) - state.FNormTime[0];
+  TBusyCursor busy;
+
+  const long double yEnd = (static_cast<long double>(y[n - 1]) + y[n - 2] + y[n - 3]) / 3;
+  const long double tt = OrmannsDeadTime(state, dt, yEnd);
+  int32_t k = 1;
+  long double t30 = 0, t70 = 0;
+  if (!FindLevelCrossing(state, dt, 0.3L * yEnd, k, t30)) return kResultTooFewValues;
+  if (!FindLevelCrossing(state, dt, 0.7L * yEnd, k, t70)) return kResultTooFewValues;
+  t30 -= tt;
+  t70 -= tt;
+  // Both crossings at the dead time leave the ratio without a value.
+  if (t70 == 0) return kResultNumericalFault;
+
+  const long double r = t30 / t70;
+  if (r > kMaxRatio) return -4;
+  state.T1OrmannEdit.SetValue(
+      0.5L * (kFiveSixths * t70 + kFiveThirds * (t30 + t70) * std::sqrt(kMaxRatio - r)));
+  state.T2OrmannEdit.SetValue(kFiveSixths * t70 - state.T1OrmannEdit.GetValue());
+  state.TtOrmannEdit.SetValue(tt);
+  return kResultOk;
+}
+
+void OrmannsButtonClick(TBlockState& state) {
+  if (ReportMethodResult(CalcOrmanns(state), {.Code4 = kRatioTooLargeText})) return;
+  const long double t1 = state.T1OrmannEdit.GetValue();
+  const long double t2 = state.T2OrmannEdit.GetValue();
+  const orb::TTransferModel model =
+      LagModel(PlantGain(state), {1, t1 + t2, t1 * t2}, state.TtOrmannEdit.GetValue());
+  SimulatedModelCommand(state, model, state.FQSOrmannEdit, state.MeanErrorOrmannEdit);
+}
+
+}  // namespace velmora
