@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "components/OrbFileIO.h"
+#include "components/OrbProjInfo.h"
 #include "identification/VelmoraIdent.h"
 #include "state/VelmoraNorm.h"
 #include "state/VelmoraRun.h"
@@ -101,6 +103,22 @@ std::vector<const TMethodCommand*> SelectedMethods(const std::vector<std::string
       selected.push_back(&method);
   return selected;
 }
+
+// Writes one curve of --curves; a failure is reported like any other message.
+void WriteCurve(const std::string& dir, const std::string& name, const orb::TSingleList& time,
+                const orb::TSingleList& values) {
+  std::string error;
+  if (!orb::WriteSimFile(dir + "/" + name + ".sim", time, values, orb::TProjectInfo(), error))
+    orb::MessageSink().ShowMessageBox(error, "Fehler", orb::kMbIconStop);
+}
+
+void WriteMenuCurves(const TBlockState& state, const std::string& dir) {
+  WriteCurve(dir, "Eingangssignaloriginal1", state.FRecTime, state.FRecInput);
+  WriteCurve(dir, "Ausgangssignaloriginal1", state.FRecTime, state.FRecOutput);
+  WriteCurve(dir, "Eingangssignalnormiert1", state.FNormTime, state.FNormInput);
+  WriteCurve(dir, "Ausgangssignalnormiert1", state.FNormTime, state.FNormOutput);
+  WriteCurve(dir, "AusgangssignalModell1", state.FNormTime, state.FModelOutput);
+}
 }  // namespace
 
 void RunIdentify(TBlockState& state, const std::vector<TRecordingRow>& rows,
@@ -127,7 +145,16 @@ void RunIdentify(TBlockState& state, const std::vector<TRecordingRow>& rows,
   if (options.GainOut) state.OutEdit.SetText(*options.GainOut);
   for (const TMethodCommand* method : methods) {
     messages.Command = method->Name;
+    const size_t before = messages.Entries.size();
     method->Handler(state);
+    const bool succeeded = messages.Entries.size() == before && state.FModelOutput.Count() > 0;
+    if (options.CurvesDir && succeeded)
+      WriteCurve(*options.CurvesDir, std::string("model-") + method->Name, state.FModelTime,
+                 state.FModelOutput);
+  }
+  if (options.CurvesDir) {
+    messages.Command = "curves";
+    WriteMenuCurves(state, *options.CurvesDir);
   }
 }
 

@@ -7,7 +7,9 @@
 #include <stdexcept>
 #include <vector>
 
+#include "components/OrbFileIO.h"
 #include "components/OrbMessages.h"
+#include "components/OrbProjInfo.h"
 #include "simulation/OrbSimul.h"
 #include "tools/velmora/VelmoraRecording.h"
 
@@ -61,6 +63,7 @@ void AddSimulateOptions(CLI::App& command, TSimulateOptions& options) {
   command.add_option("--deadtime", options.DeadTime, "dead time");
   command.add_option("--points", options.Points, "number of grid points")->required();
   command.add_option("--duration", options.Duration, "time of the last grid point")->required();
+  command.add_option("--out", options.Out, "write a .SIM file instead of printing");
 }
 
 int RunSimulate(const TSimulateOptions& options) {
@@ -81,6 +84,12 @@ int RunSimulate(const TSimulateOptions& options) {
   bool overflow = false;
   orb::SimulateModel(model, options.Points, time, duration, output, overflow);
   if (overflow) std::cerr << "velmora: the response exceeds 1e15 and was cut short\n";
+  if (options.Out) {
+    std::string error;
+    if (orb::WriteSimFile(*options.Out, time, output, orb::TProjectInfo(), error)) return 0;
+    std::cerr << "velmora: " << error << "\n";
+    return 2;
+  }
   char line[64];
   for (int32_t i = 0; i < time.Count() && i < output.Count(); ++i) {
     std::snprintf(line, sizeof line, "%.9g %.9g\n", static_cast<double>(time[i]),

@@ -2,6 +2,7 @@
 // time, computed by the block's own model simulation.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include <CLI/CLI.hpp>
@@ -13,6 +14,7 @@ struct TSimulateOptions {
   std::string DeadTime = "0";
   int Points = 0;
   std::string Duration;
+  std::optional<std::string> Out;
 };
 
 void AddSimulateOptions(CLI::App& command, TSimulateOptions& options);
