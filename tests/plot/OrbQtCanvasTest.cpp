@@ -125,6 +125,41 @@ TEST_F(OrbQtCanvasTest, PlotInAnImageShowsAxesLabelsFrameAndCurves) {
   EXPECT_GT(darkIn(600, 595, 900, 640), 30);  // x title
 }
 
+// Separate ordinates: the output in thousands on the right, with a title too
+// long to stand beside its labels.
+TEST_F(OrbQtCanvasTest, RightAxisWithPowerOfTenAndTurnedTitle) {
+  TSingleList time, input, output;
+  StepResponse(300, time, output);
+  for (int i = 0; i < time.Count(); ++i) input.Add(time[i] > 1 ? 1.0 : 0.0);
+  TSingleList scaled;
+  for (int i = 0; i < output.Count(); ++i) scaled.Add(output[i] * 20000.0);
+  QImage image = WhiteImage();
+  {
+    TQtCanvas canvas(image);
+    TOrbGraphic g(canvas, kImageRect);
+    g.SetMinFontSize(8);
+    g.SetPlotArea(true, 0.1f, 0.2f, 0.8f, 0.75f);
+    canvas.Pen.Width = 2;
+    g.ScaleX(time);
+    g.DrawXAxis("t [s]");
+    g.ScaleY(input);
+    g.FYTitleColor = kRed;
+    g.DrawYAxis("In", TAxisSide::Left);
+    g.DrawCurve(time, input, kRed, TLineStyle::Solid);
+    g.ScaleY(scaled);
+    g.FYTitleColor = 0x000080;
+    g.DrawYAxis("Ausgangssignal", TAxisSide::Right);
+    g.DrawCurve(time, scaled, 0x000080, TLineStyle::Solid);
+    g.DrawPlotBorder();
+  }
+  ASSERT_TRUE(image.save("OrbQtCanvasTest-axes.png"));
+  // The right title is turned and stands right of the labels, in its colour.
+  int maroon = 0;
+  for (int y = 0; y < 560; ++y)
+    for (int x = 905; x < 1000; ++x) maroon += IsColour(image, x, y, 0x000080);
+  EXPECT_GT(maroon, 50);
+}
+
 TEST_F(OrbQtCanvasTest, DashedCurveShowsItsGaps) {
   TSingleList time, line;
   for (int i = 0; i <= 100; ++i) {
@@ -169,9 +204,12 @@ TEST_F(OrbQtCanvasTest, ExclusiveOrPenShowsTheInverseAndRemovesItself) {
     g.MoveTo(0.3f, 0.2f);
     g.ColorLineTo(1, 0xFF7FFF, 0.3f, 0.9f);  // drawn twice: gone
     EXPECT_EQ(canvas.Pen.Mode, TPenMode::Xor);
+    canvas.Brush.Color = 0x00FF00;
+    canvas.FillRect({10, 10, 20, 20});  // fills ignore the pen mode
   }
   EXPECT_TRUE(IsColour(image, 500, 350, kNavy));
   EXPECT_TRUE(IsColour(image, 300, 350, clWhite));
+  EXPECT_TRUE(IsColour(image, 15, 15, 0x00FF00));
 }
 
 TEST_F(OrbQtCanvasTest, ReducedMillionSampleCurveLooksLikeOneLinePerSample) {

@@ -111,8 +111,12 @@ void TQtCanvas::TextOut(int32_t x, int32_t y, const std::string& text) {
 }
 
 void TQtCanvas::FillRect(const TRect& rect) {
+  // Fills paint the brush whatever the pen mode is.
+  painter_->save();
+  painter_->setCompositionMode(QPainter::CompositionMode_SourceOver);
   painter_->fillRect(QRect(rect.Left, rect.Top, rect.Right - rect.Left, rect.Bottom - rect.Top),
                      ToQColor(Brush.Color));
+  painter_->restore();
 }
 
 TSize TQtCanvas::TextExtent(const std::string& text) {
