@@ -107,6 +107,15 @@ TEST_F(ThalLarsen, DeadTimeNotAboveZeroKeepsTheFieldsValue) {
   EXPECT_GT(state.FModelOutput[4], 0.0f);
 }
 
+TEST_F(ThalLarsen, EqualTenAndFortyPercentTimesAreNotApplicable) {
+  // 10 % lies on the first sample, so its time is t[1]; 40 % lies on sample 2,
+  // so its time is t[1] as well and the shape ratio has no value.
+  Fill(Ladder({{0, 1}, {1, 2}, {2, 4}, {5, 10}}));
+  ThalLarsenButtonClick(state);
+  EXPECT_EQ(sink.Messages, std::vector<std::string>{kNotApplicableText});
+  EXPECT_EQ(Texts(7), (std::vector<std::string>{"1", "1", "3", "7", "7", "7", "7"}));
+}
+
 struct FailureCase {
   const char* name;
   std::vector<float> y;
