@@ -30,6 +30,8 @@ class OrbQtCanvasTest : public testing::Test {
     if (QGuiApplication::instance() == nullptr)
       app_ = std::make_unique<QGuiApplication>(argc, argv);
   }
+  // Ended before the process's static objects go.
+  static void TearDownTestSuite() { app_.reset(); }
   static QImage WhiteImage() {
     QImage image(1000, 700, QImage::Format_RGB32);
     image.fill(Qt::white);
