@@ -28,10 +28,11 @@ bool SecantSlope(const orb::TSingleList& logs, const orb::TSingleList& time, int
 }
 
 // Appends log10(deviation(k)) for k = 0 .. N-2 up to the first deviation that
-// is not positive or not finite.
+// is not positive or not finite. Entries after `last` are never read, so the
+// series stops there.
 template <typename Deviation>
-void AppendLogSeries(orb::TSingleList& logs, int32_t n, Deviation deviation) {
-  for (int32_t k = 0; k <= n - 2; ++k) {
+void AppendLogSeries(orb::TSingleList& logs, int32_t n, int32_t last, Deviation deviation) {
+  for (int32_t k = 0; k <= n - 2 && k <= last; ++k) {
     const long double arg = deviation(k);
     if (!(arg > 0) || !std::isfinite(arg)) return;
     logs.Add(std::log10(arg));
@@ -47,7 +48,7 @@ bool NaslinTimeConstants(const TBlockState& state, long double& t1, long double&
   const long double yMax = state.FNormOutput.GetMax();
   orb::TSingleList logs;
 
-  AppendLogSeries(logs, n, [&](int32_t k) { return yMax - y[k]; });
+  AppendLogSeries(logs, n, h + 10, [&](int32_t k) { return yMax - y[k]; });
   long double m1 = 0;
   if (!SecantSlope(logs, state.FNormTime, h, m1)) return false;
   t1 = kSlopeFactor / m1;
@@ -55,10 +56,10 @@ bool NaslinTimeConstants(const TBlockState& state, long double& t1, long double&
   if (!std::isfinite(a1)) return false;
 
   logs.Clear();
-  AppendLogSeries(logs, n, [&](int32_t k) {
+  const int32_t d = n >= kFineRecord ? n / 100 : n / 10;
+  AppendLogSeries(logs, n, d + 10, [&](int32_t k) {
     return static_cast<long double>(y[k]) - yMax + a1 * std::exp(-t[k] / t1);
   });
-  const int32_t d = n >= kFineRecord ? n / 100 : n / 10;
   long double m2 = 0;
   if (!SecantSlope(logs, state.FNormTime, d, m2)) return false;
   t2 = kSlopeFactor / m2;
