@@ -58,6 +58,13 @@ TEST_F(Ormanns, FirstSampleAboveTheThresholdGivesNoDeadTime) {
   EXPECT_EQ(state.TtOrmannEdit.Text(), "0");
 }
 
+TEST_F(Ormanns, IntervalLyingFlatOnTheLevelGivesItsStart) {
+  // Samples 0 and 1 both sit on 30 % of the final value: t30 = t[0] = 0, t70 = 11.
+  Fill(Ladder({{0, 3}, {1, 3}, {12, 7}, {22, 10}}));
+  ASSERT_EQ(CalcOrmanns(state), 0);
+  EXPECT_EQ(state.T1OrmannEdit.Text(), "10.73");  // (5/6 t70 + 5/3 t70 sqrt(0.45)) / 2
+}
+
 struct FailureCase {
   const char* name;
   std::vector<float> y;
