@@ -1,5 +1,7 @@
 #include "window/VelmoraFm.h"
 
+#include "dialogs/VelmoraCurveExport.h"
+
 #include <QAction>
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -124,6 +126,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent, Qt::Window | Qt::WindowStaysOn
   layout->setSpacing(0);
   layout->addWidget(BottomPanel, 1);
   layout->addWidget(StatusBar1);
+  OnSaveCurve = [this](int item) { Eingangssignaloriginal1Click(state_, item, this); };
   FormCreate();
 }
 
