@@ -1,0 +1,10 @@
+# The fuzz targets and the libraries each one exercises; shared by the libFuzzer
+# build and the replay tests.
+set(VELMORA_FUZZ_TARGETS SysFile Config Parse Format Recording Pipeline)
+set(VELMORA_FUZZ_LIBS_SysFile Velmora::sysfile)
+set(VELMORA_FUZZ_LIBS_Config Velmora::components)
+set(VELMORA_FUZZ_LIBS_Parse Velmora::components)
+set(VELMORA_FUZZ_LIBS_Format Velmora::components)
+set(VELMORA_FUZZ_LIBS_Recording Velmora::cli)
+set(VELMORA_FUZZ_LIBS_Pipeline Velmora::cli)
+set(VELMORA_FUZZ_DIR ${CMAKE_CURRENT_LIST_DIR})
