@@ -14,7 +14,13 @@
 namespace orb {
 
 // Constant-initialised, so that it is ready before any code that runs at load.
+// Clang before 15 cannot evaluate libstdc++'s string constructor at compile time;
+// its builds (the fuzz targets) run no code at load that reads the settings.
+#if defined(__clang__) && __clang_major__ < 15
+TFamilySettings FamilySettings;
+#else
 constinit TFamilySettings FamilySettings;
+#endif
 
 namespace {
 
