@@ -53,7 +53,10 @@ int Identify(const std::string& file, bool demo, const TIdentifyOptions& options
     velmora::TMessageCollector messages;
     velmora::RunIdentify(state, rows, resolved, messages);
     if (json)
-      std::cout << velmora::JsonReport(state, messages).dump(2) << "\n";
+      // Typed field texts need not be UTF-8: they are printed with U+FFFD.
+      std::cout << velmora::JsonReport(state, messages)
+                       .dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace)
+                << "\n";
     else
       std::cout << velmora::TextReport(state, messages, resolved);
   } catch (const velmora::ERecordingError& e) {
