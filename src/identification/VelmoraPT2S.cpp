@@ -66,6 +66,7 @@ int CalcPT2S(TBlockState& state) {
   if (!ScanOscillation(state, o)) return -4;
 
   const long double tau = o.Tc2 - o.Tc1;
+  if (!std::isfinite(tau)) return -4;  // times beyond the single range
   state.TauEdit.SetText(orb::StrFormat("%6.2f", tau));
   // A logarithm of a ratio not above 0 and a division by 0 have no value.
   if (o.Mp2 == 0 || !(o.Mp1 / o.Mp2 > 0) || tau == 0) return -4;
