@@ -1,0 +1,63 @@
+#include "views/qt/VelmoraPrint.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QPainter>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QStandardPaths>
+#include <exception>
+
+#include "plot/qt/OrbQtCanvas.h"
+
+namespace velmora {
+
+bool PrintPage(TPlotViews& views, int pageIndex, const orb::TRect& box, QPrinter& printer,
+               std::string& error) {
+  QPainter painter;
+  if (!painter.begin(&printer)) {
+    error = "Der Druck konnte nicht begonnen werden.";
+    return false;
+  }
+  try {
+    orb::TQtCanvas canvas(painter);
+    views.PrintPaint(PaintBoxOfPage(pageIndex), canvas, box, true);
+  } catch (const std::exception& e) {
+    // The job is not left open: what was drawn is thrown away.
+    printer.abort();
+    painter.end();
+    error = std::string("Der Druck wurde abgebrochen: ") + e.what();
+    return false;
+  }
+  return painter.end();
+}
+
+void PrintActivePage(TPlotViews& views, int pageIndex, const orb::TRect& box,
+                     const QString& pdfDir) {
+  TBlockState& state = views.State();
+  const QPrinterInfo info = QPrinterInfo::defaultPrinter();
+  std::string error;
+  if (!info.isNull()) {
+    QPrinter printer(info, QPrinter::HighResolution);
+    if (!PrintPage(views, pageIndex, box, printer, error)) state.StatusText = error;
+  } else {
+    QDir().mkpath(pdfDir);
+    const QString name =
+        QDateTime::currentDateTime().toString("'Velmora-Druck-'yyyyMMdd-HHmmss'.pdf'");
+    const QString path = QDir(pdfDir).absoluteFilePath(name);
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(path);
+    state.StatusText = PrintPage(views, pageIndex, box, printer, error)
+                           ? "Kein Drucker – gedruckt in " + path.toStdString()
+                           : error;
+  }
+  state.Changed();
+}
+
+QString PdfFallbackDir() {
+  const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  return !documents.isEmpty() && QDir(documents).exists() ? documents : QDir::homePath();
+}
+
+}  // namespace velmora

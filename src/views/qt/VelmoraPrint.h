@@ -1,0 +1,31 @@
+// Printing the plot of the active page: one page of one job on the default
+// printer with its current settings, without a dialog; with no printer
+// configured the page goes into a PDF file.
+#pragma once
+
+#include <QString>
+#include <string>
+
+#include "plot/OrbCanvas.h"
+#include "views/VelmoraViews.h"
+
+class QPrinter;
+
+namespace velmora {
+
+// Draws the plot of the page (PageControl1's index) as one page on the printer.
+// box is the printed paint box's client rectangle. A failure while drawing
+// aborts the job; false and the reason when nothing was printed.
+bool PrintPage(TPlotViews& views, int pageIndex, const orb::TRect& box, QPrinter& printer,
+               std::string& error);
+
+// ToolButton10Click: prints on the default printer, or into a new PDF file in
+// pdfDir when none is configured. The status text tells where a PDF went or
+// why the print failed.
+void PrintActivePage(TPlotViews& views, int pageIndex, const orb::TRect& box,
+                     const QString& pdfDir);
+
+// Where PDF pages go without a printer: the documents folder, else home.
+QString PdfFallbackDir();
+
+}  // namespace velmora

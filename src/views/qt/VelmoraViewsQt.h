@@ -1,0 +1,32 @@
+// The plots on the window's paint boxes, in images and on the printer.
+#pragma once
+
+#include <QImage>
+#include <QSize>
+#include <string>
+
+#include "views/VelmoraViews.h"
+
+namespace velmora {
+
+class TForm1;
+
+// Binds the four plots, their mouse handlers and the print button to the
+// window. The binding is a child of the window and lives as long as it.
+void AttachViews(TForm1& form);
+
+// The plot of a paint box drawn into an image by the screen's routine, with
+// cursors or markers as on screen.
+QImage RenderPlot(TPlotViews& views, int paintBox, QSize size);
+
+// Size of the images WritePlots writes.
+inline constexpr QSize kPlotImageSize{1000, 650};
+
+// Writes the plots of the four pages as dir/PaintBox1.png ... PaintBox4.png.
+// Painting corrects cursors and markers onto the plot edges and fills their
+// fields, as a paint on screen does, so the state is changed. Text in images
+// needs a QGuiApplication (QT_QPA_PLATFORM=offscreen without a display); the
+// caller creates it, and without one nothing is written and false returned.
+bool WritePlots(TBlockState& state, const std::string& dir, std::string& error);
+
+}  // namespace velmora
