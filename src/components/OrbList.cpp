@@ -101,6 +101,8 @@ void TFloatBuffer::Reallocate(size_t capacity) {
   }
   data_ = static_cast<float*>(data);
   capacity_ = mapped_ ? PageRounded(bytes) / sizeof(float) : capacity;
+  // Large pages cut the page faults of a long recording by a factor of 512.
+  if (mapped_) ::madvise(data_, PageRounded(bytes), MADV_HUGEPAGE);
 }
 
 void TFloatBuffer::Erase(size_t index) {

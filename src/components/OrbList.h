@@ -120,6 +120,11 @@ class TSingleList {
     return Count() - 1;
   }
   int32_t Add(const TSingle& item) { return Add(item.Value); }
+  // Appends a value that is already single precision.
+  int32_t AddSingle(float value) {
+    values_.PushBack(value);
+    return Count() - 1;
+  }
   TSingle GetItem(int32_t index) const { return TSingle(values_.Data()[Checked(index)]); }
   long double GetValue(int32_t index) const { return values_.Data()[Checked(index)]; }
   long double GetMin() const;

@@ -17,8 +17,9 @@
 namespace velmora {
 namespace {
 
+TBlockTable<TForm1> blocks;
+
 TBlockTable<TForm1>& Blocks() {
-  static TBlockTable<TForm1> blocks;
   return blocks;
 }
 

@@ -1,38 +1,8 @@
 #include "state/VelmoraRun.h"
 
-#include <cstring>
-
 #include "state/VelmoraNorm.h"
 
 namespace velmora {
-
-static_assert(sizeof(long double) >= 10 && __LDBL_MANT_DIG__ == 64,
-              "long double must be the x87 80-bit extended type");
-
-namespace {
-// Loads a packed 10-byte extended value straight into the FPU where there is one.
-long double ReadExtended(const unsigned char* bytes) {
-  long double value;
-#if defined(__x86_64__) || defined(__i386__)
-  asm("fldt %1" : "=t"(value) : "m"(*reinterpret_cast<const unsigned char(*)[10]>(bytes)));
-#else
-  std::memcpy(&value, bytes, 10);
-#endif
-  return value;
-}
-
-// "Not above 2.5" also holds a NaN back.
-bool Gated(const TBlockState& state, long double enable) {
-  return state.FEnableInput && !(enable > 2.5L);
-}
-
-void Append(TBlockState& state, long double stepWidth, long double input, long double output) {
-  state.FRecTime.Add(state.FSampleCount * stepWidth);
-  state.FRecInput.Add(input);
-  state.FRecOutput.Add(output);
-  ++state.FSampleCount;
-}
-}  // namespace
 
 TStepInputs ReadPackedInputs(const void* inputs) {
   const auto* bytes = static_cast<const unsigned char*>(inputs);
@@ -40,13 +10,7 @@ TStepInputs ReadPackedInputs(const void* inputs) {
 }
 
 void RecordSample(TBlockState& state, long double stepWidth, const TStepInputs& inputs) {
-  if (!Gated(state, inputs.Enable)) Append(state, stepWidth, inputs.Input, inputs.Output);
-}
-
-void RecordPackedSample(TBlockState& state, long double stepWidth, const void* inputs) {
-  const auto* bytes = static_cast<const unsigned char*>(inputs);
-  if (state.FEnableInput && Gated(state, ReadExtended(bytes + 20))) return;
-  Append(state, stepWidth, ReadExtended(bytes), ReadExtended(bytes + 10));
+  if (!HeldBack(state, inputs.Enable)) AppendSample(state, stepWidth, inputs.Input, inputs.Output);
 }
 
 void ResetResults(TBlockState& state) {

@@ -3,6 +3,7 @@
 // go through the state's view.
 #pragma once
 
+#include "state/VelmoraExtended.h"
 #include "state/VelmoraState.h"
 
 namespace velmora {
@@ -14,13 +15,39 @@ struct TStepInputs {
   long double Enable = 0;
 };
 
+static_assert(sizeof(long double) >= 10 && __LDBL_MANT_DIG__ == 64,
+              "long double must be the x87 80-bit extended type");
+
 // Reads the host's packed array of three 10-byte x87 extended values.
 TStepInputs ReadPackedInputs(const void* inputs);
 
+// The enable gate: "not above 2.5" also holds a NaN back.
+inline bool HeldBack(const TBlockState& state, long double enable) {
+  return state.FEnableInput && !(enable > 2.5L);
+}
+
+inline void AppendSample(TBlockState& state, long double stepWidth, long double input,
+                         long double output) {
+  state.FRecTime.Add(state.FSampleCount * stepWidth);
+  state.FRecInput.Add(input);
+  state.FRecOutput.Add(output);
+  ++state.FSampleCount;
+}
+
 // Appends one sample unless the enable gate holds it back.
 void RecordSample(TBlockState& state, long double stepWidth, const TStepInputs& inputs);
-// The same for the host's packed inputs, reading only what the step needs.
-void RecordPackedSample(TBlockState& state, long double stepWidth, const void* inputs);
+
+// The same for the host's packed inputs, reading only what the step needs. It
+// runs once per host step, so it is inline.
+inline void RecordPackedSample(TBlockState& state, const long double& stepWidth,
+                               const void* inputs) {
+  const auto* bytes = static_cast<const unsigned char*>(inputs);
+  if (state.FEnableInput && HeldBack(state, ReadExtended(bytes + 20))) return;
+  state.FRecTime.AddSingle(ProductToFloat(state.FSampleCount, stepWidth));
+  state.FRecInput.AddSingle(PackedToFloat(bytes));
+  state.FRecOutput.AddSingle(PackedToFloat(bytes + 10));
+  ++state.FSampleCount;
+}
 // Start of a run: clears the recording, resets the results, records the first sample.
 void InitSimulation(TBlockState& state, long double stepWidth, const TStepInputs& inputs);
 void Simulate(TBlockState& state, long double stepWidth, const TStepInputs& inputs);
