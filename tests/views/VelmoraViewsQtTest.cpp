@@ -15,6 +15,7 @@
 #include <QPrinterInfo>
 #include <QTabWidget>
 #include <cmath>
+#include <stdexcept>
 #include <string>
 
 #include "components/OrbMessages.h"
@@ -164,6 +165,20 @@ TEST(VelmoraViewsQt, AnEmptyRecordingPrintsAnEmptyPage) {
   // Neither text nor curves: no font is embedded and the page is a fraction of a plot's.
   EXPECT_FALSE(Contents(QDir(kShots).filePath("print-empty0.pdf")).contains("/FontFile"));
   EXPECT_LT(sizes[0] * 4, sizes[1]);
+}
+
+TEST(VelmoraViewsQt, AFailureWhileDrawingAbortsTheJob) {
+  TBlockState state;
+  DemoRun(state);
+  state.t1CursorEdit.OnChange = [] { throw std::runtime_error("kaputt"); };
+  TPlotViews views(state);
+  QPrinter printer(QPrinter::HighResolution);
+  const QString path = QDir(kShots).filePath("print-aborted.pdf");
+  PortraitPdf(printer, path);
+  std::string error;
+  EXPECT_FALSE(PrintPage(views, 0, {0, 0, 800, 500}, printer, error));
+  EXPECT_NE(error.find("kaputt"), std::string::npos) << error;
+  EXPECT_FALSE(QFile::exists(path)) << "no file of a part of a page";
 }
 
 TEST(VelmoraViewsQt, WithoutAPrinterThePageGoesIntoAPdfAndTheStatusSaysWhere) {

@@ -403,6 +403,19 @@ TEST_F(Views, TheModelCurveIsDashedNavyClippedAndOnlyOnIdentifikation) {
   EXPECT_EQ(G().FLineStyle, 0);
 }
 
+TEST_F(Views, OnlyAPrintOfIdentifikationHasTheModelCurve) {
+  RecordStep();
+  for (int i = 0; i <= 100; ++i) state.FModelTime.Add(0.1L * i), state.FModelOutput.Add(1);
+  for (int box : {2, 3, 4}) {
+    TRecordingCanvas printer({.Width = 4800, .Height = 6600, .Printer = true});
+    views.PrintPaint2(box, printer, kBox, true);
+    int navy = 0;
+    for (const TRecordedOp& op : printer.OfKind(TRecordedKind::LineTo))
+      navy += op.Pen.Color == kModelColor;
+    EXPECT_EQ(navy > 0, box == 4) << box;
+  }
+}
+
 TEST_F(Views, DraggingAMarkerMovesItBothWaysAndStopsAtTheEdges) {
   RecordStep();
   Paint(2);

@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QPainter>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -23,9 +24,11 @@ bool PrintPage(TPlotViews& views, int pageIndex, const orb::TRect& box, QPrinter
     orb::TQtCanvas canvas(painter);
     views.PrintPaint(PaintBoxOfPage(pageIndex), canvas, box, true);
   } catch (const std::exception& e) {
-    // The job is not left open: what was drawn is thrown away.
+    // The job is not left open: a printer drops it, a file of a part of a page
+    // is removed.
     printer.abort();
     painter.end();
+    if (!printer.outputFileName().isEmpty()) QFile::remove(printer.outputFileName());
     error = std::string("Der Druck wurde abgebrochen: ") + e.what();
     return false;
   }
