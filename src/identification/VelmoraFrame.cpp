@@ -18,6 +18,9 @@ constexpr const char* kNegativeGainText =
 constexpr const char* kUnsuitableTypeText =
     "Parameter konnten nicht ermittelt werden: Unbekannter Streckentyp. Ermitteln Sie zunächst "
     "den Streckentyp bzw. wählen Sie ihn manuell.";
+constexpr const char* kFitNotFiniteText =
+    "Die Güte des Modells lässt sich nicht berechnen: Die normierten Signale enthalten ungültige "
+    "Werte.";
 constexpr const char* kModelNotFiniteText =
     "Das Modell lässt sich mit diesen Parametern nicht berechnen. Prüfen Sie die Parameter.";
 
@@ -140,8 +143,12 @@ long double CalcMeanError(const TBlockState& state) {
 
 void FinishModelCommand(TBlockState& state, orb::TRealEdit& fqsEdit,
                         orb::TRealEdit& meanErrorEdit) {
-  fqsEdit.SetValue(CalcFQS(state));
-  meanErrorEdit.SetValue(CalcMeanError(state));
+  const long double fqs = CalcFQS(state), meanError = CalcMeanError(state);
+  // A recording with samples that are not finite has no fit measure; the fields
+  // would keep their old values without a word.
+  if (!std::isfinite(fqs) || !std::isfinite(meanError)) ShowInformation(kFitNotFiniteText);
+  fqsEdit.SetValue(fqs);
+  meanErrorEdit.SetValue(meanError);
   state.Repaint(kPaintBox2 | kPaintBox3 | kPaintBox4);
 }
 
