@@ -117,6 +117,12 @@ void CheckState(const TBlockState& state, const char* after, const std::vector<T
   }
 }
 
+int NotFinite(const orb::TSingleList& list) {
+  int count = 0;
+  for (int32_t i = 0; i < list.Count(); ++i) count += !std::isfinite(list[i]);
+  return count;
+}
+
 // Each method pressed once more ends with its result in its fit field or a message.
 void PressEachAgain(TBlockState& state, const velmora::TIdentifyOptions& options,
                     velmora::TMessageCollector& messages, const std::vector<TTyped>& typed) {
@@ -132,7 +138,10 @@ void PressEachAgain(TBlockState& state, const velmora::TIdentifyOptions& options
     messages.Command = method.Name;
     method.Handler(state);
     FUZZ_CHECK(fqs->Text() != "?" || !messages.Entries.empty(),
-               "%s ended with neither a result nor a message", method.Name);
+               "%s ended with neither a result nor a message (%d of %d normalised outputs and "
+               "%d of %d model outputs not finite)",
+               method.Name, NotFinite(state.FNormOutput), state.FNormOutput.Count(),
+               NotFinite(state.FModelOutput), state.FModelOutput.Count());
     CheckState(state, method.Name, typed);
   }
 }
