@@ -12,6 +12,7 @@
 #include "host/VelmoraHost.h"
 #include "host/VelmoraSysFile.h"
 #include "state/VelmoraRun.h"
+#include "views/qt/VelmoraViewsQt.h"
 #include "window/VelmoraFm.h"
 
 namespace velmora {
@@ -127,6 +128,7 @@ void InitUserDLL(void* block) {
   velmora::Guarded([&] {
     velmora::EnsureApplication();
     auto form = std::make_unique<TForm1>();
+    velmora::AttachViews(*form);
     TForm1* shown = form.get();
     velmora::WriteU32(block, velmora::kWindowSlotOffset, velmora::Blocks().Add(std::move(form)));
     shown->show();

@@ -1,13 +1,16 @@
 // velmora: the block's identification and model simulation from the command line.
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <sstream>
 
 #include <CLI/CLI.hpp>
+#include <QGuiApplication>
 
 #include "tools/velmora/VelmoraIdentify.h"
 #include "tools/velmora/VelmoraSimulate.h"
+#include "views/qt/VelmoraViewsQt.h"
 
 namespace {
 
@@ -23,6 +26,20 @@ CLI::Validator NumberText() {
       "NUMBER");
 }
 
+// The plots are drawn by the window's own routines, which need a GUI
+// application; without a display it runs offscreen.
+void WritePlotImages(velmora::TBlockState& state, const std::string& dir,
+                     velmora::TMessageCollector& messages) {
+  if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  static int argc = 1;
+  static char name[] = "velmora";
+  static char* argv[] = {name, nullptr};
+  QGuiApplication application(argc, argv);
+  std::string error;
+  if (!velmora::WritePlots(state, dir, error)) messages.Entries.push_back({"plots", error});
+}
+
 bool ReadFile(const std::string& path, std::string& text) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return false;
@@ -33,7 +50,8 @@ bool ReadFile(const std::string& path, std::string& text) {
 }
 
 int Identify(const std::string& file, bool demo, const TIdentifyOptions& options,
-             const std::optional<std::string>& dtText, bool json) {
+             const std::optional<std::string>& dtText, const std::optional<std::string>& plots,
+             bool json) {
   std::string text;
   if (demo) {
     text = velmora::DemoRecording();
@@ -52,6 +70,7 @@ int Identify(const std::string& file, bool demo, const TIdentifyOptions& options
     velmora::TBlockState state;
     velmora::TMessageCollector messages;
     velmora::RunIdentify(state, rows, resolved, messages);
+    if (plots) WritePlotImages(state, *plots, messages);
     if (json)
       // Typed field texts need not be UTF-8: they are printed with U+FFFD.
       std::cout << velmora::JsonReport(state, messages)
@@ -79,7 +98,7 @@ int main(int argc, char** argv) {
   std::string file;
   bool demo = false, json = false;
   TIdentifyOptions options;
-  std::optional<std::string> dt, methods;
+  std::optional<std::string> dt, methods, plots;
   identify->add_option("FILE", file, "recording: time, input, output[, enable] per row");
   identify->add_flag("--demo", demo, "use the built-in demo recording instead of FILE");
   identify->add_option("--dt", dt, "step width (default: time[1] - time[0])")->check(NumberText());
@@ -97,6 +116,7 @@ int main(int argc, char** argv) {
   identify->add_option("--methods", methods, "comma-separated method names");
   identify->add_flag("--json", json, "print one JSON object");
   identify->add_option("--curves", options.CurvesDir, "write the curves as .sim files here");
+  identify->add_option("--plots", plots, "write the four plots as PNG files here");
   identify->callback([&] {
     if (!demo && file.empty()) throw CLI::RequiredError("FILE");
     if (methods) {
@@ -117,6 +137,6 @@ int main(int argc, char** argv) {
     const int code = app.exit(e);
     return code == 0 ? 0 : 2;
   }
-  if (*identify) return Identify(file, demo, options, dt, json);
+  if (*identify) return Identify(file, demo, options, dt, plots, json);
   return velmora::RunSimulate(simulate);
 }
