@@ -174,6 +174,7 @@ TEST(VelmoraViewsQt, AFailureWhileDrawingAbortsTheJob) {
   TPlotViews views(state);
   QPrinter printer(QPrinter::HighResolution);
   const QString path = QDir(kShots).filePath("print-aborted.pdf");
+  QFile::remove(path);  // left by an earlier run
   PortraitPdf(printer, path);
   std::string error;
   EXPECT_FALSE(PrintPage(views, 0, {0, 0, 800, 500}, printer, error));
