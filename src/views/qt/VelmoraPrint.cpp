@@ -26,9 +26,10 @@ bool PrintPage(TPlotViews& views, int pageIndex, const orb::TRect& box, QPrinter
   } catch (const std::exception& e) {
     // The job is not left open: a printer drops it, a file of a part of a page
     // is removed.
+    const QString file = printer.outputFileName();  // the engine may forget it on abort
     printer.abort();
     painter.end();
-    if (!printer.outputFileName().isEmpty()) QFile::remove(printer.outputFileName());
+    if (!file.isEmpty()) QFile::remove(file);
     error = std::string("Der Druck wurde abgebrochen: ") + e.what();
     return false;
   }
