@@ -3,7 +3,7 @@ PRESET ?= dev
 BUILD := build/$(PRESET)
 JOBS ?= $(shell nproc)
 
-.PHONY: run test build setup asan clean
+.PHONY: run test build setup asan fuzz clean
 
 setup:
 	@scripts/setup.sh
@@ -26,6 +26,11 @@ asan: setup
 	cmake --preset asan
 	cmake --build --preset asan -j $(JOBS)
 	ctest --preset asan
+
+# A bounded run of every fuzz target (seconds per target); see fuzz/README.md.
+FUZZ_SECONDS ?= 60
+fuzz: setup
+	fuzz/run.sh $(FUZZ_SECONDS)
 
 clean:
 	rm -rf build
