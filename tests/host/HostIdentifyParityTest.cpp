@@ -57,7 +57,7 @@ TEST(HostIdentifyParity, WindowAndCommandLineAgreeOnANoisyPT2TtPlant) {
   static char* argv[] = {name, nullptr};
   if (!QApplication::instance()) new QApplication(argc, argv);
   host::TScenario scenario;
-  scenario.Plant = host::ParsePlantSpec("K=2,T=1.5,0.7,Tt=0.4");
+  scenario.Plant = host::ParsePlant("K=2,T=1.5,0.7,Tt=0.4");
   scenario.Steps = {{1, 0}};
   scenario.InOffset = 2;
   scenario.OutOffset = 1;

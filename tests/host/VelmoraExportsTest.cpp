@@ -36,7 +36,8 @@ TEST_F(Module, RecordExportsTouchOnlyTheirBytes) {
   for (int i = 0; i < 3; ++i) {
     const unsigned char* slot = io.data() + 2 + 41 * i;
     EXPECT_STREQ(reinterpret_cast<const char*>(slot), names[i]);
-    for (size_t b = std::strlen(names[i]) + 1; b < 41; ++b) EXPECT_EQ(slot[b], 0xA5) << i << " " << b;
+    for (size_t b = std::strlen(names[i]) + 1; b < 41; ++b)
+      EXPECT_EQ(slot[b], 0xA5) << i << " " << b;
   }
   for (size_t b = 125; b < io.size(); ++b) EXPECT_EQ(io[b], 0xA5);
 

@@ -65,8 +65,8 @@ bool ParseNumber(std::string_view text, long double& value) {
   return ec == std::errc() && ptr == end && !text.empty() && std::isfinite(value);
 }
 
-TPlantSpec ParsePlantSpec(std::string_view text) {
-  TPlantSpec spec;
+TPlantParameters ParsePlant(std::string_view text) {
+  TPlantParameters parameters;
   std::string_view lastKey;
   while (!text.empty()) {
     const std::size_t comma = text.find(',');
@@ -76,44 +76,45 @@ TPlantSpec ParsePlantSpec(std::string_view text) {
     const std::string_view key = eq == std::string_view::npos ? lastKey : Trim(item.substr(0, eq));
     const long double v = Number(eq == std::string_view::npos ? item : item.substr(eq + 1), key);
     if (key == "K") {
-      spec.Gain = v;
+      parameters.Gain = v;
     } else if (key == "T") {
       Check(v >= 0, "eine Zeitkonstante darf nicht negativ sein");
-      spec.TimeConstants.push_back(v);
+      parameters.TimeConstants.push_back(v);
     } else if (key == "Ti") {
       Check(v > 0, "die Integrierzeit muss positiv sein");
-      spec.IntegralTime = v;
+      parameters.IntegralTime = v;
     } else if (key == "w0") {
       Check(v > 0, "w0 muss positiv sein");
-      spec.W0 = v;
+      parameters.W0 = v;
     } else if (key == "D") {
       Check(v >= 0, "die Dämpfung D darf nicht negativ sein");
-      spec.Damping = v;
+      parameters.Damping = v;
     } else if (key == "Tt") {
       Check(v >= 0, "die Totzeit darf nicht negativ sein");
-      spec.DeadTime = v;
+      parameters.DeadTime = v;
     } else {
       Check(false, "unbekannter Schlüssel \"" + std::string(key) + "\" (K, T, Ti, w0, D, Tt)");
     }
     Check(eq != std::string_view::npos || key == "T", "eine Zahl ohne Schlüssel folgt nur auf T");
     lastKey = key;
   }
-  return spec;
+  return parameters;
 }
 
-TPlant::TPlant(const TPlantSpec& spec) {
+TPlant::TPlant(const TPlantParameters& parameters) {
   // Each element adds its states; its input is the previous element's output.
   struct TElement {
     int States;
     long double A[2][2], B[2];
   };
   std::vector<TElement> chain;
-  for (long double t : spec.TimeConstants)
+  for (long double t : parameters.TimeConstants)
     if (t > 0) chain.push_back({1, {{-1 / t, 0}, {0, 0}}, {1 / t, 0}});
-  if (spec.IntegralTime > 0) chain.push_back({1, {{0, 0}, {0, 0}}, {1 / spec.IntegralTime, 0}});
-  if (spec.W0 > 0) {
-    const long double w = spec.W0;
-    chain.push_back({2, {{0, 1}, {-w * w, -2 * spec.Damping * w}}, {0, w * w}});
+  if (parameters.IntegralTime > 0)
+    chain.push_back({1, {{0, 0}, {0, 0}}, {1 / parameters.IntegralTime, 0}});
+  if (parameters.W0 > 0) {
+    const long double w = parameters.W0;
+    chain.push_back({2, {{0, 1}, {-w * w, -2 * parameters.Damping * w}}, {0, w * w}});
   }
   for (const auto& e : chain) FOrder += e.States;
   const std::size_t n = FOrder;
@@ -135,9 +136,9 @@ TPlant::TPlant(const TPlantSpec& spec) {
     first += e.States;
   }
   if (n == 0)
-    FD = spec.Gain;
+    FD = parameters.Gain;
   else
-    FC[n - chain.back().States] = spec.Gain;
+    FC[n - chain.back().States] = parameters.Gain;
 }
 
 long double TPlant::Output(long double u) const {

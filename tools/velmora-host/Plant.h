@@ -15,7 +15,7 @@ namespace velmora::host {
 //   time constants T:   1 / (1 + T·s) each (0 means no element)
 //   integral time Ti:   1 / (Ti·s)
 //   oscillating part:   w0² / (s² + 2·D·w0·s + w0²)
-struct TPlantSpec {
+struct TPlantParameters {
   long double Gain = 1;
   std::vector<long double> TimeConstants;
   long double IntegralTime = 0;  // 0: no integrator
@@ -31,7 +31,7 @@ class EPlantError : public std::invalid_argument {
 
 // Parses "K=2,T=1,1.5,2,Tt=0.5": comma-separated keys K, T, Ti, w0, D and Tt;
 // numbers without a key add further time constants after T. Throws EPlantError.
-TPlantSpec ParsePlantSpec(std::string_view text);
+TPlantParameters ParsePlant(std::string_view text);
 
 // Parses one number in the C locale; the whole text must be a finite number.
 bool ParseNumber(std::string_view text, long double& value);
@@ -39,7 +39,7 @@ bool ParseNumber(std::string_view text, long double& value);
 // The plant's states x' = A·x + B·u, y = C·x + D·u (u is the delayed input).
 class TPlant {
  public:
-  explicit TPlant(const TPlantSpec& spec);
+  explicit TPlant(const TPlantParameters& parameters);
 
   // Output for the current state and the input u acting now.
   long double Output(long double u) const;

@@ -39,7 +39,7 @@ TStep ParseStep(std::string_view text);
 constexpr long double kEnableHigh = 5;
 
 struct TScenario {
-  TPlantSpec Plant;
+  TPlantParameters Plant;
   std::vector<TStep> Steps;
   long double InOffset = 0, OutOffset = 0;  // the working point
   long double NoiseSigma = 0;               // standard deviation of the output noise

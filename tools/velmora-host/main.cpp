@@ -61,7 +61,7 @@ void AddOptions(CLI::App& app, TOptions& o) {
 TScenario MakeScenario(const TOptions& o) {
   const bool demo = o.Plant.empty();
   TScenario s;
-  s.Plant = ParsePlantSpec(demo ? kDemoPlant : o.Plant);
+  s.Plant = ParsePlant(demo ? kDemoPlant : o.Plant);
   s.InOffset = o.InOffset.value_or(demo ? 2 : 0);
   s.OutOffset = o.OutOffset.value_or(demo ? 1 : 0);
   s.NoiseSigma = o.Noise.value_or(demo ? 0.002L : 0);

@@ -17,7 +17,7 @@ constexpr std::uint32_t kFakeHandle = 0x5EC0FFEE;
 
 TScenario SmallScenario() {
   TScenario s;
-  s.Plant = ParsePlantSpec("K=2,T=0.5,Tt=0.25");
+  s.Plant = ParsePlant("K=2,T=0.5,Tt=0.25");
   s.Steps = {{1, 0.5L}};
   s.InOffset = 1;
   s.OutOffset = 3;

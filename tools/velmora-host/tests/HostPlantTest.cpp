@@ -20,7 +20,7 @@ std::vector<TSample> RunScenario(const TScenario& scenario) {
 
 TScenario StepTest(const std::string& plant, long double height, long double at) {
   TScenario s;
-  s.Plant = ParsePlantSpec(plant);
+  s.Plant = ParsePlant(plant);
   s.Steps = {{height, at}};
   s.StepWidth = 0.01L;
   s.Duration = 12;
@@ -126,14 +126,14 @@ TEST(HostPlant, NoiseIsSeededAndHasTheGivenSpread) {
 }
 
 TEST(HostPlant, PlantTextsAndTheirErrors) {
-  const TPlantSpec spec = ParsePlantSpec("K=2,T=1,1.5,2,Tt=0.5");
-  EXPECT_EQ(spec.Gain, 2);
-  EXPECT_EQ(spec.TimeConstants, (std::vector<long double>{1, 1.5L, 2}));
-  EXPECT_EQ(spec.DeadTime, 0.5L);
+  const TPlantParameters parameters = ParsePlant("K=2,T=1,1.5,2,Tt=0.5");
+  EXPECT_EQ(parameters.Gain, 2);
+  EXPECT_EQ(parameters.TimeConstants, (std::vector<long double>{1, 1.5L, 2}));
+  EXPECT_EQ(parameters.DeadTime, 0.5L);
   for (const char* bad : {"K=x", "T=-1", "Tt=-0.1", "Q=1", "K=2,3", "T=1,,2", "K=nan", "K=inf",
                           "Ti=0", "w0=0", "K=1,5e99999"}) {
     SCOPED_TRACE(bad);
-    EXPECT_THROW(ParsePlantSpec(bad), EPlantError);
+    EXPECT_THROW(ParsePlant(bad), EPlantError);
   }
   EXPECT_EQ(ParseStep("-2.5@3").Height, -2.5L);
   EXPECT_THROW(ParseStep("2"), EPlantError);
