@@ -16,7 +16,9 @@ TStderrSink stderrSink;
 IMessageSink* currentSink = &stderrSink;
 }  // namespace
 
-IMessageSink& MessageSink() { return *currentSink; }
+IMessageSink& MessageSink() {
+  return *currentSink;
+}
 
 IMessageSink* SetMessageSink(IMessageSink* sink) {
   IMessageSink* previous = currentSink == &stderrSink ? nullptr : currentSink;

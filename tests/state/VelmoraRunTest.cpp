@@ -15,7 +15,7 @@ TStepInputs In(long double input, long double output, long double enable = 0) {
 
 // A run of the start call and count - 1 step calls; sample k has input k, output 2k.
 void RunOf(TBlockState& state, int count, long double dt,
-         const std::vector<long double>& enable = {}) {
+           const std::vector<long double>& enable = {}) {
   for (int k = 0; k < count; ++k) {
     const TStepInputs inputs = In(k, 2 * k, enable.empty() ? 0 : enable[k]);
     if (k == 0)
