@@ -3,7 +3,8 @@
 // go through the state's view.
 #pragma once
 
-#include "state/VelmoraExtended.h"
+#include <cstring>
+
 #include "state/VelmoraState.h"
 
 namespace velmora {
@@ -17,6 +18,17 @@ struct TStepInputs {
 
 static_assert(sizeof(long double) >= 10 && __LDBL_MANT_DIG__ == 64,
               "long double must be the x87 80-bit extended type");
+
+// Loads one packed 10-byte extended value straight into the FPU where there is one.
+inline long double ReadExtended(const unsigned char* bytes) {
+  long double value;
+#if defined(__x86_64__) || defined(__i386__)
+  asm("fldt %1" : "=t"(value) : "m"(*reinterpret_cast<const unsigned char(*)[10]>(bytes)));
+#else
+  std::memcpy(&value, bytes, 10);
+#endif
+  return value;
+}
 
 // Reads the host's packed array of three 10-byte x87 extended values.
 TStepInputs ReadPackedInputs(const void* inputs);
@@ -43,9 +55,9 @@ inline void RecordPackedSample(TBlockState& state, const long double& stepWidth,
                                const void* inputs) {
   const auto* bytes = static_cast<const unsigned char*>(inputs);
   if (state.FEnableInput && HeldBack(state, ReadExtended(bytes + 20))) return;
-  state.FRecTime.AddSingle(ProductToFloat(state.FSampleCount, stepWidth));
-  state.FRecInput.AddSingle(PackedToFloat(bytes));
-  state.FRecOutput.AddSingle(PackedToFloat(bytes + 10));
+  state.FRecTime.AddSingle(static_cast<float>(state.FSampleCount * stepWidth));
+  state.FRecInput.AddSingle(static_cast<float>(ReadExtended(bytes)));
+  state.FRecOutput.AddSingle(static_cast<float>(ReadExtended(bytes + 10)));
   ++state.FSampleCount;
 }
 // Start of a run: clears the recording, resets the results, records the first sample.
