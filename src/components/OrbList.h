@@ -81,6 +81,13 @@ class TFloatBuffer {
   void Reserve(size_t capacity) {
     if (capacity > capacity_) Reallocate(capacity);
   }
+  // Appends count slots without values; returns the first.
+  float* Extend(size_t count) {
+    Reserve(size_ + count);
+    float* first = data_ + size_;
+    size_ += count;
+    return first;
+  }
   void Erase(size_t index);
   void CopyFrom(const TFloatBuffer& source);
   // Empties the buffer and gives its memory back.
@@ -135,6 +142,11 @@ class TSingleList {
   // Removes the first sample equal to the item's value, if there is one.
   void RemoveAndFree(const TSingle& item);
   void Reserve(int32_t count) { values_.Reserve(count > 0 ? static_cast<size_t>(count) : 0); }
+  // Appends count samples that the caller then writes through the pointer,
+  // for filling a long curve in one pass.
+  float* Extend(int32_t count) {
+    return values_.Extend(count > 0 ? static_cast<size_t>(count) : 0);
+  }
   // Bytes held, for measuring memory use.
   size_t CapacityBytes() const { return values_.Capacity() * sizeof(float); }
 

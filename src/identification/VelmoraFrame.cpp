@@ -109,15 +109,14 @@ bool BuildModelCurve(TBlockState& state, const std::function<long double(long do
   state.FModelTime.Clear();
   state.FModelOutput.Clear();
   const int32_t n = state.FNormTime.Count();
-  std::vector<float> values(static_cast<size_t>(n));
-  EvaluateModel(state.FNormTime.Data(), values.data(), n, model);
-  if (!std::all_of(values.begin(), values.end(), [](float y) { return std::isfinite(y); })) {
+  float* values = state.FModelOutput.Extend(n);
+  EvaluateModel(state.FNormTime.Data(), values, n, model);
+  if (!std::all_of(values, values + n, [](float y) { return std::isfinite(y); })) {
+    state.FModelOutput.Clear();
     ShowInformation(kModelNotFiniteText);
     return false;
   }
   state.FModelTime.Assign(state.FNormTime);
-  state.FModelOutput.Reserve(n);
-  for (float y : values) state.FModelOutput.AddSingle(y);
   return true;
 }
 
