@@ -101,8 +101,16 @@ void TFloatBuffer::Reallocate(size_t capacity) {
   }
   data_ = static_cast<float*>(data);
   capacity_ = mapped_ ? PageRounded(bytes) / sizeof(float) : capacity;
-  // Large pages cut the page faults of a long recording by a factor of 512.
-  if (mapped_) ::madvise(data_, PageRounded(bytes), MADV_HUGEPAGE);
+  // Large pages, and the new room faulted in at once rather than page by page,
+  // take most of the kernel's work out of a long recording.
+  if (mapped_) {
+    ::madvise(data_, PageRounded(bytes), MADV_HUGEPAGE);
+#ifdef MADV_POPULATE_WRITE
+    const size_t held = PageRounded(size_ * sizeof(float)) & ~size_t{4095};
+    ::madvise(reinterpret_cast<char*>(data_) + held, PageRounded(bytes) - held,
+              MADV_POPULATE_WRITE);
+#endif
+  }
 }
 
 void TFloatBuffer::Erase(size_t index) {
