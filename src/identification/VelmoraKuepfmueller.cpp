@@ -6,6 +6,7 @@
 
 #include "identification/VelmoraFrame.h"
 #include "identification/VelmoraIdent.h"
+#include "identification/VelmoraMethodTools.h"
 
 namespace velmora {
 
@@ -27,25 +28,6 @@ void BuildPT1TtCurve(TBlockState& state, orb::TRealEdit& ttEdit, orb::TRealEdit&
   const long double t1 = t1Edit.GetValue();
   if (BuildModelCurve(state, [&](long double t) { return PT1TtResponse(t, k, tt, t1); }))
     FinishModelCommand(state, fqsEdit, meanErrorEdit);
-}
-
-// The steepest five-point slope magnitude and its centre index; among equal
-// slopes the last centre wins. Returns false when the step width is 0.
-bool SteepestSlope(const float* y, int32_t n, long double dt, long double& sMax, int32_t& cMax) {
-  const long double denominator = 12 * dt;
-  if (denominator == 0) return false;
-  sMax = -1;
-  cMax = 2;
-  for (int32_t c = 2; c <= n - 3; ++c) {
-    const long double s = std::fabs(static_cast<long double>(y[c - 2]) - 8.0L * y[c - 1] +
-                                    8.0L * y[c + 1] - y[c + 2]) /
-                          denominator;
-    if (sMax <= s) {
-      sMax = s;
-      cMax = c;
-    }
-  }
-  return true;
 }
 
 // A marker position that a view and its read-out fields can hold.

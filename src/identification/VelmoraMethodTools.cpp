@@ -31,6 +31,25 @@ long double PT1T2Response(long double t, long double gain, long double t1, long 
 
 }  // namespace
 
+// The steepest five-point slope magnitude and its centre index; among equal
+// slopes the last centre wins. Returns false when the step width is 0.
+bool SteepestSlope(const float* y, int32_t n, long double dt, long double& sMax, int32_t& cMax) {
+  const long double denominator = 12 * dt;
+  if (denominator == 0) return false;
+  sMax = -1;
+  cMax = 2;
+  for (int32_t c = 2; c <= n - 3; ++c) {
+    const long double s = std::fabs(static_cast<long double>(y[c - 2]) - 8.0L * y[c - 1] +
+                                    8.0L * y[c + 1] - y[c + 2]) /
+                          denominator;
+    if (sMax <= s) {
+      sMax = s;
+      cMax = c;
+    }
+  }
+  return true;
+}
+
 bool ReportMethodResult(int code, const TMethodTexts& texts) {
   if (code != kResultNumericalFault) return ReportResult(code, texts);
   ShowInformation(kNumericalFailureText);

@@ -24,6 +24,10 @@ bool ReportMethodResult(int code, const TMethodTexts& texts);
 void PT1T2ModelCommand(TBlockState& state, orb::TRealEdit& t1Edit, orb::TRealEdit& t2Edit,
                        orb::TRealEdit& fqsEdit, orb::TRealEdit& meanErrorEdit);
 
+// The steepest five-point slope magnitude of y and its centre index; among
+// equal slopes the last centre wins. False when the step width is 0.
+bool SteepestSlope(const float* y, int32_t n, long double dt, long double& sMax, int32_t& cMax);
+
 // Walks the normalised output upward from k for the first interval with
 // y[k-1] <= level <= y[k]: tests k, steps k by 1, and stops after a crossing or
 // when k reaches N-1, but tests at least once. A k beyond the last sample is

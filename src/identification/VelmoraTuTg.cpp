@@ -35,24 +35,6 @@ constexpr const char* kRatioTooSmallText =
 constexpr const char* kRatioTooLargeText =
     "Parameter konnten nicht ermittelt werden: Tg/Tu zu groß.";
 
-// The largest five-point slope magnitude and its index; among equal slopes
-// the last one wins.
-void SteepestRise(const TBlockState& state, long double dt, long double& s, int32_t& w) {
-  const int32_t n = state.FNormTime.Count();
-  const float* y = state.FNormOutput.Data();
-  s = -1;
-  w = 2;
-  for (int32_t j = 2; j <= n - 3; ++j) {
-    const long double slope = std::fabs(static_cast<long double>(y[j - 2]) - 8.0L * y[j - 1] +
-                                        8.0L * y[j + 1] - y[j + 2]) /
-                              (12 * dt);
-    if (slope >= s) {
-      s = slope;
-      w = j;
-    }
-  }
-}
-
 }  // namespace
 
 bool LookupTuTg(long double r, long double& a, long double& b) {
@@ -77,11 +59,9 @@ int CalcTuTg(TBlockState& state) {
   const int32_t n = state.FNormTime.Count();
   const float* y = state.FNormOutput.Data();
   const long double dt = static_cast<long double>(state.FNormTime[1]) - state.FNormTime[0];
-  if (dt == 0) return kResultNumericalFault;
-
   long double s = 0;
   int32_t w = 0;
-  SteepestRise(state, dt, s, w);
+  if (!SteepestSlope(y, n, dt, s, w)) return kResultNumericalFault;
   if (s == 0) s = 1e-10L;
   const long double tw = dt * w;
 
