@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "RefineCases.h"
@@ -77,7 +78,11 @@ TEST_F(MethodSeedsTest, EveryMethodSeedsARefinementOfItsOwnStructure) {
       continue;
     }
     ASSERT_TRUE(r.Ok) << r.Reason;
-    EXPECT_LE(r.Fit.FQS, MeasureFit(seed, Time(), Output()).FQS);
+    // Tu/Tg refuses this plant and leaves lags of 0, a seed without a curve.
+    const long double seedFqs = MeasureFit(seed, Time(), Output()).FQS;
+    if (std::isfinite(seedFqs)) {
+      EXPECT_LE(r.Fit.FQS, seedFqs);
+    }
     if (row.Structure == K::kPT2Tt) {
       const double t1 = std::max(r.Model.Params[1], r.Model.Params[2]);
       const double t2 = std::min(r.Model.Params[1], r.Model.Params[2]);
