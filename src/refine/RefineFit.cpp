@@ -179,6 +179,9 @@ double SolveGain(TStepModel& model, const TSamples& samples) {
   return yy - yh * yh / hh;
 }
 
+// Samples enough to rank the starts of the solver.
+constexpr int32_t kStartSamples = 500;
+
 // The seed with its dead time moved to a share of its mean delay, the lags
 // rescaled to keep that delay.
 TStepModel MoveDeadTime(TStepModel m, double share, double window) {
@@ -304,7 +307,7 @@ TRefineResult RefineModel(const TStepModel& seed, std::span<const float> time,
   }
 
   const TSamples samples = FitSamples(time, output, options.MaxFitSamples);
-  model = BestStart(model, samples, window);
+  model = BestStart(model, FitSamples(time, output, kStartSamples), window);
   const int32_t deadTime = model.ParamCount() - 1;
   bool ok = Solve(model, -1, samples, options, result.Iterations);
   if (ok && (model.DeadTime() < 0 || model.DeadTime() > window)) {

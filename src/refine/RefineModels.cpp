@@ -44,11 +44,12 @@ constexpr std::array<TStructureInfo, 6> kStructures{{
 // Divided differences of exp over the point A taken p times and B taken q
 // times, D[p][q] for p <= 2, q <= 3 (p + q >= 1). Close points use the series
 // about B, e^B sum_j C(j+p-1, p-1) d^j / (j+p+q-1)! with d = A - B, which stays
-// exact when A = B; distant ones the recurrence, which then loses little.
+// exact when A = B; distant ones the recurrence, which loses about eps / |d|^3
+// at the third level.
 struct TExpDiffs {
   TExpDiffs(double a, double b) {
     const double d = a - b;
-    if (std::fabs(d) < 1) {
+    if (std::fabs(d) < 0.25) {
       const double eb = std::exp(b);
       for (int p = 0; p <= 2; ++p)
         for (int q = 0; q <= 3; ++q)
