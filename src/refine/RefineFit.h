@@ -47,7 +47,7 @@ inline constexpr const char* kRefineNoConvergenceText =
 
 struct TRefineOptions {
   double WindowLength = -1;      // upper bound of the dead time; < 0: the last sample time
-  int32_t MaxFitSamples = 4096;  // longer recordings are fitted on every k-th sample
+  int32_t MaxFitSamples = 2000;  // longer recordings are fitted on every k-th sample
   int32_t MaxEvaluations = 400;  // per solver run
 };
 
