@@ -266,11 +266,13 @@ const char* CheckSamples(std::span<const float> time, std::span<const float> out
   return nullptr;
 }
 
-void MarkBounds(TRefineResult& result, double window) {
+// A lag below a tenth of the sampling step is one the samples cannot resolve.
+void MarkBounds(TRefineResult& result, double window, size_t samples) {
+  const double step = window / static_cast<double>(samples - 1);
   const TStructureInfo& info = StructureInfo(result.Model.Kind);
   for (int32_t i = 0; i < info.ParamCount; ++i) {
     const double p = result.Model.Params[i];
-    if (info.Roles[i] == TParamRole::kTimeConstant && p < 1e-6 * window) result.BoundHit = true;
+    if (info.Roles[i] == TParamRole::kTimeConstant && p < 0.1 * step) result.BoundHit = true;
     if (info.Roles[i] == TParamRole::kDamping && (p < 1e-6 || p > 1 - 1e-6)) result.BoundHit = true;
   }
   result.AtWindowEdge = result.Model.DeadTime() >= 0.99 * window;
@@ -321,7 +323,7 @@ TRefineResult RefineModel(const TStepModel& seed, std::span<const float> time,
   result.Ok = true;
   result.Model = model;
   result.Fit = MeasureFit(model, time, output);
-  MarkBounds(result, window);
+  MarkBounds(result, window, time.size());
   return result;
 }
 

@@ -57,7 +57,7 @@ struct TRefineResult {
   TStepModel Model;           // the refined model; the seed when !Ok
   int32_t Iterations = 0;     // solver iterations of all runs
   TFitMeasures Fit;           // of the refined model, over all samples
-  bool BoundHit = false;      // a lag shrunk to nothing, or D at 0 or 1
+  bool BoundHit = false;      // a lag below a tenth of the sampling step, or D at 0 or 1
   bool AtWindowEdge = false;  // dead time within 1 % of the window length
 };
 

@@ -60,7 +60,8 @@ struct TStepModel {
 
 // The response at time t; with grad, also dy/dParams[i] for every parameter
 // (0 up to the dead time, where the derivative with respect to Tt is taken
-// from the left).
+// from the left). Parameters outside their bounds (a lag of 0, say) may give
+// a value that is not a number.
 double StepResponse(const TStepModel& model, double t, double* grad = nullptr);
 
 // Time constants summed with their multiplicity (2 D / w0 for P-T2S): with the

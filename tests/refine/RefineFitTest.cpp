@@ -190,6 +190,39 @@ TEST(RefineModelTest, NoisyRecordingsReachTheNoiseFloor) {
   }
 }
 
+// What tells the engineer not to trust a refined model: a lag the data do not
+// need shrinks to nothing, an aperiodic response drives D to 1, and a response
+// that starts only at the end of the window puts the dead time at its edge.
+TEST(RefineModelTest, FlagsAModelAtItsBounds) {
+  struct TRow {
+    const char* Name;
+    TStepModel Truth, Seed;
+    bool BoundHit, AtWindowEdge;
+  };
+  const TRow rows[] = {
+      {"P-T2 on a P-T1", {K::kPT1Tt, 1, {2, 3, 1}}, {K::kPT2Tt, 1, {2, 3, 1, 1}}, true, false},
+      {"P-T2S on a P-T2",
+       {K::kPT2Tt, 1, {1, 3, 2, 0}},
+       {K::kPT2STt, 1, {1, 0.8, 0.3, 0}},
+       true,
+       false},
+      {"P-T1 inside", {K::kPT1Tt, 1, {2, 3, 1}}, {K::kPT1Tt, 1, {1, 1, 0}}, false, false},
+      {"step at the end",
+       {K::kPT1Tt, 1, {2, 0.1, 19.95}},
+       {K::kPT1Tt, 1, {2, 0.1, 19.9}},
+       false,
+       true},
+  };
+  for (const TRow& row : rows) {
+    SCOPED_TRACE(row.Name);
+    const auto rec = test::Record(row.Truth, 400, 20);
+    const TRefineResult r = RefineModel(row.Seed, rec.Time, rec.Output);
+    ASSERT_TRUE(r.Ok) << r.Reason;
+    EXPECT_EQ(r.BoundHit, row.BoundHit);
+    EXPECT_EQ(r.AtWindowEdge, row.AtWindowEdge);
+  }
+}
+
 TEST(MeasureFitTest, CountsEverySampleAndRoundsTheModelToSingle) {
   const TStepModel model{K::kPT1Tt, 1, {2, 3, 1}};
   const std::vector<float> t{0, 1, 2, 3};
