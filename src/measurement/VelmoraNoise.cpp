@@ -1,0 +1,33 @@
+#include "measurement/VelmoraNoise.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace velmora {
+
+namespace {
+
+// The median of |d| over normally distributed d, times this, is d's deviation.
+constexpr double kMadToSigma = 1.482602218505602;
+
+}  // namespace
+
+long double EstimateNoiseSigma(const float* y, int32_t n) {
+  if (n < 3) return 0;
+  std::vector<float> second(static_cast<size_t>(n - 2));
+  for (int32_t i = 1; i + 1 < n; ++i)
+    second[i - 1] = std::fabs((static_cast<double>(y[i - 1]) - y[i]) - (y[i] - y[i + 1]));
+  auto middle = second.begin() + second.size() / 2;
+  std::nth_element(second.begin(), middle, second.end());
+  return kMadToSigma * *middle / std::sqrt(6.0L);
+}
+
+TNoiseEstimate EstimateNoise(const float* y, int32_t n, long double finalValue) {
+  TNoiseEstimate estimate;
+  estimate.Sigma = EstimateNoiseSigma(y, n);
+  if (finalValue != 0) estimate.Relative = estimate.Sigma / std::fabs(finalValue);
+  return estimate;
+}
+
+}  // namespace velmora

@@ -1,0 +1,155 @@
+#include "measurement/VelmoraSmooth.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <vector>
+
+#include "measurement/VelmoraNoise.h"
+
+namespace velmora {
+
+namespace {
+
+constexpr double kTwoPi = 6.283185307179586;
+// A step counts only when it rises this many noise deviations above its start.
+constexpr double kMinStepInSigmas = 8;
+// The automatic width at the age a (samples since the onset) is 1 + slope * a,
+// slope = kSlopeGain * sqrt(noise / step height), at most kMaxSlope.
+constexpr double kSlopeGain = 3;
+constexpr double kMaxSlope = 0.5;
+// Above this width the smoothing system loses precision in double; a window
+// this wide already fits a straight line through any recording it sees.
+constexpr double kMaxWidth = kTwoPi * 1000;
+
+struct TLevels {
+  double Start = 0, End = 0;
+};
+
+// The start level is the median of the first five samples, so one outlier does
+// not move it; the end level is the mean of the last twentieth.
+TLevels StepLevels(const float* y, int32_t n) {
+  std::array<float, 5> head{};
+  const int32_t count = std::min<int32_t>(n, head.size());
+  std::copy(y, y + count, head.begin());
+  std::nth_element(head.begin(), head.begin() + count / 2, head.begin() + count);
+  const int32_t tail = std::max(std::min<int32_t>(n, 3), n / 20);
+  double sum = 0;
+  for (int32_t i = n - tail; i < n; ++i) sum += y[i];
+  return {head[count / 2], sum / tail};
+}
+
+// Fits "flat, then a straight rise" to y[0 .. last] and returns the first
+// sample of the rise: the corner k that explains the most by least squares,
+// plus 1. Sums run from the top so that every corner costs O(1).
+int32_t HingeOnset(const float* y, int32_t last, double start) {
+  const double m = last + 1;
+  double sumY = 0, sumAll = 0, sumJY = 0, best = -1;
+  for (int32_t j = 0; j <= last; ++j) sumAll += y[j] - start;
+  int32_t onset = 0;
+  for (int32_t k = last - 1; k >= 0; --k) {
+    const double v = y[k + 1] - start;
+    sumY += v;
+    sumJY += static_cast<double>(k + 1) * v;
+    const double q = last - k;
+    const double sx = q * (q + 1) / 2, sxx = q * (q + 1) * (2 * q + 1) / 6;
+    const double sxy = sumJY - k * sumY;
+    const double det = m * sxx - sx * sx;
+    if (det <= 0) continue;
+    const double explained = (sxx * sumAll * sumAll - 2 * sx * sumAll * sxy + m * sxy * sxy) / det;
+    if (explained > best) best = explained, onset = k + 1;
+  }
+  return onset;
+}
+
+// lambda that gives a window of the given width: the smoother then halves
+// the amplitude of a period of `width` samples, as (1 + lambda w^4)^-1 = 1/2
+// at w = 2 pi / width.
+double LambdaForWidth(double width) {
+  const double w = (std::min(width, kMaxWidth) - 1) / kTwoPi;
+  return w * w * w * w;
+}
+
+// Solves (I + D' diag(lambda) D) z = y on one segment, D the second-difference
+// operator with lambda(c) weighting the difference centred on sample c. The
+// matrix is pentadiagonal and positive definite; its LDL' factorisation and
+// the forward substitution run in one pass, the back substitution in another.
+template <class Lambda>
+void SolveWhittaker(const float* y, int32_t n, Lambda lambda, float* out) {
+  auto lam = [&](int32_t c) { return c >= 1 && c + 1 < n ? lambda(c) : 0.0; };
+  std::vector<double> l1(n), l2(n), v(n), d(n);
+  double lamPrev = 0, lamHere = lam(0), lamNext = lam(1);
+  for (int32_t i = 0; i < n; ++i) {
+    const double a0 = 1 + lamPrev + 4 * lamHere + lamNext;
+    const double b2 = i >= 2 ? lam(i - 1) / d[i - 2] : 0;  // A[i][i-2] = lambda(i-1)
+    const double a1 = i >= 1 ? -2 * (lam(i - 1) + lamHere) : 0;
+    const double b1 = i >= 1 ? (a1 - (i >= 2 ? b2 * d[i - 2] * l1[i - 1] : 0)) / d[i - 1] : 0;
+    d[i] = a0 - b1 * b1 * (i >= 1 ? d[i - 1] : 0) - b2 * b2 * (i >= 2 ? d[i - 2] : 0);
+    l1[i] = b1;
+    l2[i] = b2;
+    v[i] = y[i] - (i >= 1 ? b1 * v[i - 1] : 0) - (i >= 2 ? b2 * v[i - 2] : 0);
+    lamPrev = lamHere;
+    lamHere = lamNext;
+    lamNext = lam(i + 2);
+  }
+  for (int32_t i = 0; i < n; ++i) v[i] /= d[i];
+  for (int32_t i = n - 1; i >= 0; --i) {
+    if (i + 1 < n) v[i] -= l1[i + 1] * v[i + 1];
+    if (i + 2 < n) v[i] -= l2[i + 2] * v[i + 2];
+    out[i] = static_cast<float>(v[i]);
+  }
+}
+
+// The automatic rule: a step response changes on the scale of its own age, the
+// time since its onset (a lag of time constant T is curved for about T after
+// the onset and flat long after it). So the window grows in proportion to the
+// age, and it grows faster the noisier the record is against its step height.
+double AutoSlope(long double sigma, double height) {
+  if (sigma <= 0) return 0;
+  if (height == 0) return kMaxSlope;
+  return std::min(kMaxSlope, kSlopeGain * std::sqrt(static_cast<double>(sigma) / height));
+}
+
+}  // namespace
+
+int32_t FindStepOnset(const float* y, int32_t n, long double sigma) {
+  if (n < 5) return 0;
+  const TLevels levels = StepLevels(y, n);
+  const double height = levels.End - levels.Start;
+  if (height == 0 || std::fabs(height) <= kMinStepInSigmas * sigma) return 0;
+  const double sign = height > 0 ? 1 : -1;
+  int32_t half = 0;
+  while (half < n && sign * (y[half] - levels.Start) < std::fabs(height) / 2) ++half;
+  return half < n ? HingeOnset(y, half, levels.Start) : 0;
+}
+
+TSmoothResult SmoothResponse(const float* y, int32_t n, float* out, int32_t width) {
+  TSmoothResult result;
+  if (n <= 0) return result;
+  const long double sigma = EstimateNoiseSigma(y, n);
+  const TLevels levels = StepLevels(y, n);
+  const double slope =
+      width == kAutoWidth ? AutoSlope(sigma, std::fabs(levels.End - levels.Start)) : 0;
+  auto widthAt = [&](int32_t age) { return width == kAutoWidth ? 1 + slope * age : width; };
+  const int32_t onset = FindStepOnset(y, n, sigma);
+  result.Onset = onset;
+  result.Width = static_cast<int32_t>(std::lround(std::min(widthAt(n - 1 - onset), kMaxWidth)));
+  if (result.Width <= 1) {
+    std::copy(y, y + n, out);
+    return result;
+  }
+  double level = 0;
+  for (int32_t i = 0; i < onset; ++i) level += y[i];
+  std::fill(out, out + onset, static_cast<float>(level / std::max(onset, 1)));
+  SolveWhittaker(
+      y + onset, n - onset, [&](int32_t age) { return LambdaForWidth(widthAt(age)); }, out + onset);
+  return result;
+}
+
+TSmoothResult SmoothResponse(const orb::TSingleList& y, orb::TSingleList& out, int32_t width) {
+  out.Clear();
+  const int32_t n = y.Count();
+  return SmoothResponse(y.Data(), n, out.Extend(n), width);
+}
+
+}  // namespace velmora
