@@ -37,3 +37,11 @@ void NoiseAndSmoothing(benchmark::State& run) {
 BENCHMARK(NoiseAndSmoothing)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+namespace {
+void NoiseOnly(benchmark::State& run) {
+  const int n = static_cast<int>(run.range(0));
+  const std::vector<float> y = NoisyResponse(n);
+  for (auto _ : run) benchmark::DoNotOptimize(velmora::EstimateNoiseSigma(y.data(), n));
+}
+BENCHMARK(NoiseOnly)->Arg(1000000)->Unit(benchmark::kMillisecond);
+}  // namespace

@@ -10,14 +10,20 @@ namespace {
 
 // The median of |d| over normally distributed d, times this, is d's deviation.
 constexpr double kMadToSigma = 1.482602218505602;
+// The median of this many second differences, spread evenly over a longer
+// record, is as good an estimate as all of them (to well under a percent) and
+// keeps the estimate fast on a long recording.
+constexpr int32_t kMaxDifferences = 1 << 16;
 
 }  // namespace
 
 long double EstimateNoiseSigma(const float* y, int32_t n) {
   if (n < 3) return 0;
-  std::vector<float> second(static_cast<size_t>(n - 2));
-  for (int32_t i = 1; i + 1 < n; ++i)
-    second[i - 1] = std::fabs((static_cast<double>(y[i - 1]) - y[i]) - (y[i] - y[i + 1]));
+  const int32_t stride = (n - 2 + kMaxDifferences - 1) / kMaxDifferences;
+  std::vector<float> second;
+  second.reserve((n - 2) / stride + 1);
+  for (int32_t i = 1; i + 1 < n; i += stride)
+    second.push_back(std::fabs((static_cast<double>(y[i - 1]) - y[i]) - (y[i] - y[i + 1])));
   auto middle = second.begin() + second.size() / 2;
   std::nth_element(second.begin(), middle, second.end());
   return kMadToSigma * *middle / std::sqrt(6.0L);

@@ -14,10 +14,11 @@ namespace {
 constexpr double kTwoPi = 6.283185307179586;
 // A step counts only when it rises this many noise deviations above its start.
 constexpr double kMinStepInSigmas = 8;
-// The automatic width at the age a (samples since the onset) is 1 + slope * a,
-// slope = kSlopeGain * sqrt(noise / step height), at most kMaxSlope.
-constexpr double kSlopeGain = 3;
-constexpr double kMaxSlope = 0.5;
+// The automatic width at the age a (samples since the onset) is 1 + slope * a:
+// slope kSlope once the noise reaches kFullNoise of the step height, less in
+// proportion below, so that a clean record passes nearly unchanged.
+constexpr double kSlope = 1.0;
+constexpr double kFullNoise = 1e-4;
 // Above this width the smoothing system loses precision in double; a window
 // this wide already fits a straight line through any recording it sees.
 constexpr double kMaxWidth = kTwoPi * 1000;
@@ -77,37 +78,56 @@ double LambdaForWidth(double width) {
 template <class Lambda>
 void SolveWhittaker(const float* y, int32_t n, Lambda lambda, float* out) {
   auto lam = [&](int32_t c) { return c >= 1 && c + 1 < n ? lambda(c) : 0.0; };
-  std::vector<double> l1(n), l2(n), v(n), d(n);
+  // l1: the first subdiagonal of L (the second, lambda(i-1) / D[i-2], is
+  // recomputed on the way back); inv: 1 / D; v: the right-hand side as it is
+  // substituted, in the end the solution.
+  std::vector<double> l1(n), inv(n), v(n);
   double lamPrev = 0, lamHere = lam(0), lamNext = lam(1);
   for (int32_t i = 0; i < n; ++i) {
-    const double a0 = 1 + lamPrev + 4 * lamHere + lamNext;
-    const double b2 = i >= 2 ? lam(i - 1) / d[i - 2] : 0;  // A[i][i-2] = lambda(i-1)
-    const double a1 = i >= 1 ? -2 * (lam(i - 1) + lamHere) : 0;
-    const double b1 = i >= 1 ? (a1 - (i >= 2 ? b2 * d[i - 2] * l1[i - 1] : 0)) / d[i - 1] : 0;
-    d[i] = a0 - b1 * b1 * (i >= 1 ? d[i - 1] : 0) - b2 * b2 * (i >= 2 ? d[i - 2] : 0);
-    l1[i] = b1;
-    l2[i] = b2;
-    v[i] = y[i] - (i >= 1 ? b1 * v[i - 1] : 0) - (i >= 2 ? b2 * v[i - 2] : 0);
+    double diag = 1 + lamPrev + 4 * lamHere + lamNext;
+    double rhs = y[i];
+    if (i >= 2) {
+      const double b2 = lamPrev * inv[i - 2];  // A[i][i-2] = lambda(i-1)
+      const double a1 = -2 * (lamPrev + lamHere) - lamPrev * l1[i - 1];
+      const double b1 = a1 * inv[i - 1];
+      diag -= b1 * a1 + b2 * lamPrev;
+      rhs -= b1 * v[i - 1] + b2 * v[i - 2];
+      l1[i] = b1;
+    } else if (i == 1) {
+      const double a1 = -2 * (lamPrev + lamHere);
+      const double b1 = a1 * inv[0];
+      diag -= b1 * a1;
+      rhs -= b1 * v[0];
+      l1[i] = b1;
+    }
+    inv[i] = 1 / diag;
+    v[i] = rhs;
     lamPrev = lamHere;
     lamHere = lamNext;
     lamNext = lam(i + 2);
   }
-  for (int32_t i = 0; i < n; ++i) v[i] /= d[i];
   for (int32_t i = n - 1; i >= 0; --i) {
+    v[i] *= inv[i];
     if (i + 1 < n) v[i] -= l1[i + 1] * v[i + 1];
-    if (i + 2 < n) v[i] -= l2[i + 2] * v[i + 2];
+    if (i + 2 < n) v[i] -= lam(i + 1) * inv[i] * v[i + 2];
     out[i] = static_cast<float>(v[i]);
   }
 }
 
-// The automatic rule: a step response changes on the scale of its own age, the
-// time since its onset (a lag of time constant T is curved for about T after
-// the onset and flat long after it). So the window grows in proportion to the
-// age, and it grows faster the noisier the record is against its step height.
+// The automatic rule. A step response changes on the scale of its own age, the
+// time since its onset: a lag of time constant T is curved for about T after
+// the onset and flat long after it, and an oscillation's n-th swing comes about
+// n periods after the onset. So the window at the age a is 1 + a samples (slope
+// kSlope): it keeps every feature slower than its age and smooths the harder
+// the longer the response has settled, so that the settled tail, where the
+// analysis compares single samples, is nearly free of noise. A wider window
+// flattens the second swing of an oscillation; a narrower one leaves noise
+// wiggles in the tail that count as swings. Below kFullNoise of the step height
+// the slope shrinks with the noise, and a record without noise passes as it is.
 double AutoSlope(long double sigma, double height) {
   if (sigma <= 0) return 0;
-  if (height == 0) return kMaxSlope;
-  return std::min(kMaxSlope, kSlopeGain * std::sqrt(static_cast<double>(sigma) / height));
+  if (height == 0) return kSlope;
+  return kSlope * std::min(1.0, static_cast<double>(sigma) / height / kFullNoise);
 }
 
 }  // namespace

@@ -132,9 +132,11 @@ inline TAnalysisRates MeasureAnalysisRates(const std::function<void(TBlockState&
           rates.SelfRegulating += state.Type1RB;
           rates.GainRight += gain;
           if (!type || !gain)
-            rates.Failures.push_back(plant.Name + " noise " + std::to_string(noise) + " n " +
-                                     std::to_string(n) + (type ? "" : " type") +
-                                     (gain ? "" : " gain"));
+            rates.Failures.push_back(
+                plant.Name + " noise " + std::to_string(noise) + " n " + std::to_string(n) +
+                ": type " + std::to_string(state.Type1RB + 2 * state.Type2RB + 3 * state.Type3RB) +
+                (state.Type5RB ? " schwingfähig" : "") + ", KS " +
+                std::to_string(static_cast<double>(state.KSEdit.GetValue())));
         }
   return rates;
 }

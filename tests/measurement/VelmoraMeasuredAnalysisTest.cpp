@@ -26,7 +26,7 @@ std::string Summary(const test::TAnalysisRates& rates) {
 }
 
 TEST(VelmoraMeasuredAnalysis, SmoothedRecordingsGiveTypeAndGain) {
-  const test::TAnalysisRates rates = test::MeasureAnalysisRates(SmoothNormalisedOutput, 3);
+  const test::TAnalysisRates rates = test::MeasureAnalysisRates(SmoothNormalisedOutput, 12);
   ::testing::Test::RecordProperty("type_rate", std::to_string(rates.TypeRate()));
   ::testing::Test::RecordProperty("gain_rate", std::to_string(rates.GainRate()));
   EXPECT_GE(rates.TypeRate(), 0.95) << Summary(rates);
