@@ -17,11 +17,26 @@ constexpr double kMinStepInSigmas = 8;
 // The automatic width at the age a (samples since the onset) is 1 + slope * a:
 // slope kSlope once the noise reaches kFullNoise of the step height, less in
 // proportion below, so that a clean record passes nearly unchanged.
-constexpr double kSlope = 1.0;
+constexpr double kSlope = 0.8;
 constexpr double kFullNoise = 1e-4;
 // Above this width the smoothing system loses precision in double; a window
 // this wide already fits a straight line through any recording it sees.
 constexpr double kMaxWidth = kTwoPi * 1000;
+
+// The settled tail is found on a pilot of at most this many block means.
+constexpr int32_t kPilotSamples = 4096;
+// The pilot leaves the noise band of its final level when it is this many
+// deviations away from it.
+constexpr double kSettledBand = 3;
+// The smoothed noise's variance is this much of the raw noise's variance,
+// divided by (width - 1): the integral of (1 + lambda w^4)^-2 over the band.
+constexpr double kVarianceFactor = 1.666;
+// A settled tail shorter than this part of the rise is no tail: a ramp's last
+// samples lie within the noise of its last value, too.
+constexpr int32_t kMinSettledPart = 10;
+// Weight of the first differences in the settled tail: it holds the tail at
+// one level to far below single precision.
+constexpr double kHold = 1e8;
 
 struct TLevels {
   double Start = 0, End = 0;
@@ -71,30 +86,33 @@ double LambdaForWidth(double width) {
   return w * w * w * w;
 }
 
-// Solves (I + D' diag(lambda) D) z = y on one segment, D the second-difference
-// operator with lambda(c) weighting the difference centred on sample c. The
+// Solves (I + D' diag(lambda) D + E' diag(mu) E) z = y on one segment, D the
+// second-difference operator with lambda(c) weighting the difference centred on
+// sample c, E the first-difference operator with mu(j) = kHold weighting
+// z[j] - z[j-1] from the sample `hold` on. The
 // matrix is pentadiagonal and positive definite; its LDL' factorisation and
 // the forward substitution run in one pass, the back substitution in another.
 template <class Lambda>
-void SolveWhittaker(const float* y, int32_t n, Lambda lambda, float* out) {
+void SolveWhittaker(const float* y, int32_t n, Lambda lambda, int32_t hold, float* out) {
   auto lam = [&](int32_t c) { return c >= 1 && c + 1 < n ? lambda(c) : 0.0; };
+  auto mu = [&](int32_t j) { return j >= 1 && j >= hold && j < n ? kHold : 0.0; };
   // l1: the first subdiagonal of L (the second, lambda(i-1) / D[i-2], is
   // recomputed on the way back); inv: 1 / D; v: the right-hand side as it is
   // substituted, in the end the solution.
   std::vector<double> l1(n), inv(n), v(n);
   double lamPrev = 0, lamHere = lam(0), lamNext = lam(1);
   for (int32_t i = 0; i < n; ++i) {
-    double diag = 1 + lamPrev + 4 * lamHere + lamNext;
+    double diag = 1 + lamPrev + 4 * lamHere + lamNext + mu(i) + mu(i + 1);
     double rhs = y[i];
     if (i >= 2) {
       const double b2 = lamPrev * inv[i - 2];  // A[i][i-2] = lambda(i-1)
-      const double a1 = -2 * (lamPrev + lamHere) - lamPrev * l1[i - 1];
+      const double a1 = -2 * (lamPrev + lamHere) - mu(i) - lamPrev * l1[i - 1];
       const double b1 = a1 * inv[i - 1];
       diag -= b1 * a1 + b2 * lamPrev;
       rhs -= b1 * v[i - 1] + b2 * v[i - 2];
       l1[i] = b1;
     } else if (i == 1) {
-      const double a1 = -2 * (lamPrev + lamHere);
+      const double a1 = -2 * (lamPrev + lamHere) - mu(i);
       const double b1 = a1 * inv[0];
       diag -= b1 * a1;
       rhs -= b1 * v[0];
@@ -112,6 +130,34 @@ void SolveWhittaker(const float* y, int32_t n, Lambda lambda, float* out) {
     if (i + 2 < n) v[i] -= lam(i + 1) * inv[i] * v[i + 2];
     out[i] = static_cast<float>(v[i]);
   }
+}
+
+// The first sample (counted from y) from which the response stays within the
+// noise of its final level, or n where it does not settle. It is found on a pilot: the means of
+// blocks of b samples, aligned to the end, smoothed by the same width rule; the noise of a pilot
+// value is sigma / sqrt(b), less by the smoothing.
+template <class Width>
+int32_t SettledStart(const float* y, int32_t n, long double sigma, Width widthAt) {
+  const int32_t b = (n + kPilotSamples - 1) / kPilotSamples, m = n / b, skip = n - m * b;
+  if (m < 3) return n;
+  std::vector<float> means(m), pilot(m);
+  for (int32_t k = 0; k < m; ++k) {
+    double sum = 0;
+    for (int32_t i = skip + k * b; i < skip + (k + 1) * b; ++i) sum += y[i];
+    means[k] = static_cast<float>(sum / b);
+  }
+  auto blockWidth = [&](int32_t k) { return 1 + (widthAt(skip + k * b + b / 2) - 1) / b; };
+  SolveWhittaker(
+      means.data(), m, [&](int32_t k) { return LambdaForWidth(blockWidth(k)); }, m, pilot.data());
+  auto deviation = [&](int32_t k) {
+    return sigma / std::sqrt(b) * std::sqrt(std::min(1.0, kVarianceFactor / (blockWidth(k) - 1)));
+  };
+  const double band = kSettledBand * deviation(m - 1);
+  int32_t k = m - 1;
+  while (k > 0 && std::fabs(pilot[k - 1] - pilot[m - 1]) <= band + kSettledBand * deviation(k - 1))
+    --k;
+  const int32_t start = skip + k * b;
+  return n - start > std::max<int32_t>(2, n / kMinSettledPart) ? start : n;
 }
 
 // The automatic rule. A step response changes on the scale of its own age, the
@@ -161,8 +207,10 @@ TSmoothResult SmoothResponse(const float* y, int32_t n, float* out, int32_t widt
   double level = 0;
   for (int32_t i = 0; i < onset; ++i) level += y[i];
   std::fill(out, out + onset, static_cast<float>(level / std::max(onset, 1)));
+  const int32_t hold = SettledStart(y + onset, n - onset, sigma, widthAt);
   SolveWhittaker(
-      y + onset, n - onset, [&](int32_t age) { return LambdaForWidth(widthAt(age)); }, out + onset);
+      y + onset, n - onset, [&](int32_t age) { return LambdaForWidth(widthAt(age)); }, hold,
+      out + onset);
   return result;
 }
 

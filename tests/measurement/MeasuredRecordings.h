@@ -64,15 +64,22 @@ struct TRecordingRow {
   long double Time, Input, Output;
 };
 
-// n samples over the plant's duration; the unit input step comes at the tenth
-// of the record, the output carries white noise of the given fraction of the
-// output's step height.
+// How a recording is taken: its length against the plant's own duration, and
+// the part of it before the input step (stepPart 10: the first tenth).
+struct TRecordingShape {
+  long double DurationScale = 1;
+  int StepPart = 10;
+};
+
+// n samples over the plant's duration; the unit input step comes after the
+// shape's part of the record, the output carries white noise of the given
+// fraction of the output's step height.
 inline std::vector<TRecordingRow> MakeRecording(const TPlantKind& plant, double noise, int n,
-                                                unsigned seed) {
+                                                unsigned seed, TRecordingShape shape = {}) {
   std::mt19937 random(seed);
   std::normal_distribution<double> normal(0, noise * static_cast<double>(plant.Gain));
-  const long double dt = plant.Duration / (n - 1);
-  const int stepAt = n / 10;
+  const long double dt = shape.DurationScale * plant.Duration / (n - 1);
+  const int stepAt = n / shape.StepPart;
   std::vector<TRecordingRow> rows;
   for (int i = 0; i < n; ++i) {
     const long double age = (i - stepAt) * dt - plant.DeadTime;
@@ -111,7 +118,7 @@ struct TAnalysisRates {
 // `seeds` noise draws; `smooth` replaces the normalised output before the
 // analysis runs.
 inline TAnalysisRates MeasureAnalysisRates(const std::function<void(TBlockState&)>& smooth,
-                                           int seeds) {
+                                           int seeds, TRecordingShape shape = {}) {
   TSilentSink silent;
   orb::TScopedMessageSink scoped(&silent);
   TAnalysisRates rates;
@@ -121,7 +128,7 @@ inline TAnalysisRates MeasureAnalysisRates(const std::function<void(TBlockState&
       for (int n : {600, 3000})
         for (int draw = 0; draw < seeds; ++draw) {
           TBlockState state;
-          RunRecording(state, MakeRecording(plant, noise, n, seed++));
+          RunRecording(state, MakeRecording(plant, noise, n, seed++, shape));
           smooth(state);
           AnalyzeButtonClick(state);
           const bool type = state.Type1RB && state.Type5RB == plant.Oscillating;

@@ -25,12 +25,26 @@ std::string Summary(const test::TAnalysisRates& rates) {
   return text;
 }
 
+// The recordings as the check takes them, then longer and shorter ones and
+// ones with a longer lead before the step.
 TEST(VelmoraMeasuredAnalysis, SmoothedRecordingsGiveTypeAndGain) {
-  const test::TAnalysisRates rates = test::MeasureAnalysisRates(SmoothNormalisedOutput, 12);
-  ::testing::Test::RecordProperty("type_rate", std::to_string(rates.TypeRate()));
-  ::testing::Test::RecordProperty("gain_rate", std::to_string(rates.GainRate()));
-  EXPECT_GE(rates.TypeRate(), 0.95) << Summary(rates);
-  EXPECT_GE(rates.GainRate(), 0.95) << Summary(rates);
+  struct TRow {
+    const char* Name;
+    test::TRecordingShape Shape;
+  };
+  for (const TRow& row :
+       {TRow{"as generated", {1, 10}}, TRow{"2.5 times as long", {2.5L, 10}},
+        TRow{"0.7 times as long", {0.7L, 10}}, TRow{"a quarter before the step", {1, 4}}}) {
+    SCOPED_TRACE(row.Name);
+    const test::TAnalysisRates rates =
+        test::MeasureAnalysisRates(SmoothNormalisedOutput, 12, row.Shape);
+    ::testing::Test::RecordProperty(std::string(row.Name) + ": type",
+                                    std::to_string(rates.TypeRate()));
+    ::testing::Test::RecordProperty(std::string(row.Name) + ": gain",
+                                    std::to_string(rates.GainRate()));
+    EXPECT_GE(rates.TypeRate(), 0.95) << Summary(rates);
+    EXPECT_GE(rates.GainRate(), 0.95) << Summary(rates);
+  }
 }
 
 }  // namespace
