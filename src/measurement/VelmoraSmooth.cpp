@@ -36,7 +36,7 @@ constexpr double kVarianceFactor = 1.666;
 constexpr int32_t kMinSettledPart = 10;
 // Weight of the first differences in the settled tail: it holds the tail at
 // one level to far below single precision.
-constexpr double kHold = 1e8;
+constexpr double kHold = 1e10;
 
 struct TLevels {
   double Start = 0, End = 0;

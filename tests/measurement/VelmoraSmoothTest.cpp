@@ -125,6 +125,20 @@ TEST(VelmoraSmooth, NoisyStepKeepsItsDeadTime) {
   }
 }
 
+// A response that has settled within the noise is held at one level, so its
+// last samples change less than any at mid-record; a noisy ramp is not held.
+TEST(VelmoraSmooth, SettledTailIsHeldRampIsNot) {
+  TSmoothResult result;
+  const auto settled = Smoothed(WithNoise(Samples(3000, [](int i) { return Lag(i, 100); }), 0.02),
+                                kAutoWidth, &result);
+  for (int i = 2700; i < 3000; ++i) ASSERT_EQ(settled[i], settled[2999]) << "sample " << i;
+  EXPECT_NEAR(settled[2999], 1, 0.005);
+  const auto ramp = Smoothed(WithNoise(Samples(3000, [](int i) { return 0.001 * i; }), 0.02),
+                             kAutoWidth, &result);
+  for (int i = 2900; i < 3000; ++i)
+    ASSERT_NEAR(ramp[i] - ramp[i - 1], 0.001, 2e-4) << "sample " << i;
+}
+
 // Zero phase: a symmetric bump on a flat line stays centred where it was.
 TEST(VelmoraSmooth, BumpDoesNotMoveInTime) {
   const auto bump = Samples(1001, [](int i) { return std::exp(-std::pow((i - 500) / 60.0, 2)); });
