@@ -36,12 +36,12 @@ void NoiseAndSmoothing(benchmark::State& run) {
 }
 BENCHMARK(NoiseAndSmoothing)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
-}  // namespace
-namespace {
+// The noise estimate alone.
 void NoiseOnly(benchmark::State& run) {
   const int n = static_cast<int>(run.range(0));
   const std::vector<float> y = NoisyResponse(n);
   for (auto _ : run) benchmark::DoNotOptimize(velmora::EstimateNoiseSigma(y.data(), n));
 }
 BENCHMARK(NoiseOnly)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
 }  // namespace

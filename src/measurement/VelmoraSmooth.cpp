@@ -82,7 +82,7 @@ int32_t HingeOnset(const float* y, int32_t last, double start) {
 // the amplitude of a period of `width` samples, as (1 + lambda w^4)^-1 = 1/2
 // at w = 2 pi / width.
 double LambdaForWidth(double width) {
-  const double w = (std::min(width, kMaxWidth) - 1) / kTwoPi;
+  const double w = (std::min(width, kMaxWidth) - 1) * (1 / kTwoPi);
   return w * w * w * w;
 }
 
@@ -211,6 +211,10 @@ TSmoothResult SmoothResponse(const float* y, int32_t n, float* out, int32_t widt
   SolveWhittaker(
       y + onset, n - onset, [&](int32_t age) { return LambdaForWidth(widthAt(age)); }, hold,
       out + onset);
+  // The held samples agree far below single precision; one value for all of
+  // them keeps a rounding step out of the tail, where the analysis compares
+  // neighbours.
+  std::fill(out + onset + hold, out + n, out[n - 1]);
   return result;
 }
 
