@@ -115,7 +115,7 @@ TEST(VelmoraSmooth, NoisyStepKeepsItsDeadTime) {
     });
     TSmoothResult result;
     const auto out = Smoothed(WithNoise(clean, row.Sigma), kAutoWidth, &result);
-    EXPECT_LE(std::abs(result.Onset - row.DeadTime), row.Jump ? 1 : 3);
+    EXPECT_LE(std::abs(result.Onset - row.DeadTime), 1);
     EXPECT_GT(result.Width, 1);
     for (int i = 0; i + 1 < row.DeadTime; ++i)
       ASSERT_NEAR(out[i], 0, 4 * row.Sigma / std::sqrt(row.DeadTime)) << "sample " << i;
