@@ -6,7 +6,10 @@
 // It is symmetric in time, so nothing moves in time, and a constant or a ramp
 // passes unchanged (their second differences are 0). The samples before the
 // rise of the step are kept apart: they become their own mean level, and the
-// rise is smoothed without reaching back across its first sample.
+// rise is smoothed without reaching back across its first sample. Once the
+// response has settled within the noise of its final level, it is held at that
+// level. Without a width given, the window grows with the time since the onset
+// and with the noise (the rule is at AutoSlope in the source).
 #pragma once
 
 #include <cstdint>

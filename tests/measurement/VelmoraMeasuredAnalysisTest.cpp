@@ -40,6 +40,8 @@ TEST(VelmoraMeasuredAnalysis, SmoothedRecordingsGiveTypeAndGain) {
         test::MeasureAnalysisRates(SmoothNormalisedOutput, 12, row.Shape);
     ::testing::Test::RecordProperty(std::string(row.Name) + ": type",
                                     std::to_string(rates.TypeRate()));
+    ::testing::Test::RecordProperty(std::string(row.Name) + ": mit Ausgleich",
+                                    std::to_string(rates.SelfRegulatingRate()));
     ::testing::Test::RecordProperty(std::string(row.Name) + ": gain",
                                     std::to_string(rates.GainRate()));
     EXPECT_GE(rates.TypeRate(), 0.95) << Summary(rates);
