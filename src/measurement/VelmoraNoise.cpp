@@ -22,8 +22,11 @@ long double EstimateNoiseSigma(const float* y, int32_t n) {
   const int32_t stride = (n - 2 + kMaxDifferences - 1) / kMaxDifferences;
   std::vector<float> second;
   second.reserve((n - 2) / stride + 1);
-  for (int32_t i = 1; i + 1 < n; i += stride)
-    second.push_back(std::fabs((static_cast<double>(y[i - 1]) - y[i]) - (y[i] - y[i + 1])));
+  for (int32_t i = 1; i + 1 < n; i += stride) {
+    const double d = (static_cast<double>(y[i - 1]) - y[i]) - (y[i] - y[i + 1]);
+    if (std::isfinite(d)) second.push_back(std::fabs(d));
+  }
+  if (second.empty()) return 0;
   auto middle = second.begin() + second.size() / 2;
   std::nth_element(second.begin(), middle, second.end());
   return kMadToSigma * *middle / std::sqrt(6.0L);

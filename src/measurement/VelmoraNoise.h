@@ -14,7 +14,8 @@ struct TNoiseEstimate {
 // The noise's standard deviation from the median absolute second difference.
 // A smooth response barely moves second differences, while white noise of
 // deviation s gives them the deviation s * sqrt(6); the median ignores the few
-// large ones at a step. Fewer than three samples give 0.
+// large ones at a step. Samples without a value are left out; fewer than
+// three samples give 0.
 long double EstimateNoiseSigma(const float* y, int32_t n);
 
 // Sigma, and Sigma relative to the given final value of the response.

@@ -89,9 +89,9 @@ double LambdaForWidth(double width) {
 // Solves (I + D' diag(lambda) D + E' diag(mu) E) z = y on one segment, D the
 // second-difference operator with lambda(c) weighting the difference centred on
 // sample c, E the first-difference operator with mu(j) = kHold weighting
-// z[j] - z[j-1] from the sample `hold` on. The
-// matrix is pentadiagonal and positive definite; its LDL' factorisation and
-// the forward substitution run in one pass, the back substitution in another.
+// z[j] - z[j-1] from the sample `hold` on. The matrix is pentadiagonal and
+// positive definite; its LDL' factorisation and the forward substitution run
+// in one pass, the back substitution in another.
 template <class Lambda>
 void SolveWhittaker(const float* y, int32_t n, Lambda lambda, int32_t hold, float* out) {
   auto lam = [&](int32_t c) { return c >= 1 && c + 1 < n ? lambda(c) : 0.0; };
@@ -192,6 +192,12 @@ int32_t FindStepOnset(const float* y, int32_t n, long double sigma) {
 TSmoothResult SmoothResponse(const float* y, int32_t n, float* out, int32_t width) {
   TSmoothResult result;
   if (n <= 0) return result;
+  // A sample without a value would spread over the whole window: such a record
+  // passes as it is.
+  if (!std::all_of(y, y + n, [](float v) { return std::isfinite(v); })) {
+    std::copy(y, y + n, out);
+    return result;
+  }
   const long double sigma = EstimateNoiseSigma(y, n);
   const TLevels levels = StepLevels(y, n);
   const double slope =

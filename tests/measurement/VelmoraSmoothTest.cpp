@@ -51,6 +51,8 @@ TEST(VelmoraNoise, CleanShortAndZeroFinalValue) {
   EXPECT_LT(EstimateNoiseSigma(clean.data(), 1000), 1e-6);
   const float two[] = {1, 5};
   EXPECT_EQ(EstimateNoiseSigma(two, 2), 0);
+  const float gap[] = {1, 1, NAN, 1, 1, 1};
+  EXPECT_EQ(EstimateNoiseSigma(gap, 6), 0);
   const auto noisy = WithNoise(std::vector<float>(100, 0), 0.1);
   const TNoiseEstimate estimate = EstimateNoise(noisy.data(), 100, 0);
   EXPECT_GT(estimate.Sigma, 0);
@@ -70,6 +72,8 @@ TEST(VelmoraSmooth, ShapesThatPassUnchanged) {
   const auto late = Samples(800, [](int i) { return i < 200 ? 0.5 : 0.5 + 0.02 * (i - 200); });
   const auto noisy = WithNoise(Samples(600, [](int i) { return Lag(i, 60); }), 0.01);
   const auto jump = Samples(400, [](int i) { return i < 150 ? 0 : 1; });
+  auto withGap = noisy;
+  withGap[300] = NAN;
   const std::vector<TShapeRow> rows{
       {"constant, automatic", constant, kAutoWidth, constant},
       {"constant, width 31", constant, 31, constant},
@@ -80,6 +84,7 @@ TEST(VelmoraSmooth, ShapesThatPassUnchanged) {
       {"N = 4 below the width", {1, 2, 3, 4}, 50, {1, 2, 3, 4}},
       {"N = 2", {3, 7}, 50, {3, 7}},
       {"N = 1", {3}, kAutoWidth, {3}},
+      {"a sample without a value passes everything as it is", withGap, kAutoWidth, withGap},
       {"all equal, no noise to divide by", std::vector<float>(50, -4), kAutoWidth,
        std::vector<float>(50, -4)},
   };
@@ -90,8 +95,12 @@ TEST(VelmoraSmooth, ShapesThatPassUnchanged) {
     float lo = row.Input[0], hi = row.Input[0];
     for (float v : row.Input) lo = std::min(lo, v), hi = std::max(hi, v);
     const double tolerance = 1e-5 * std::max(1.0f, hi - lo);
-    for (size_t i = 0; i < out.size(); ++i)
-      ASSERT_NEAR(out[i], row.Expected[i], tolerance) << "sample " << i;
+    for (size_t i = 0; i < out.size(); ++i) {
+      if (std::isnan(row.Expected[i]))
+        ASSERT_TRUE(std::isnan(out[i])) << "sample " << i;
+      else
+        ASSERT_NEAR(out[i], row.Expected[i], tolerance) << "sample " << i;
+    }
   }
 }
 
