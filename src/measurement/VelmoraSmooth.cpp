@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include "measurement/VelmoraNoise.h"
@@ -98,8 +99,10 @@ void SolveWhittaker(const float* y, int32_t n, Lambda lambda, int32_t hold, floa
   auto mu = [&](int32_t j) { return j >= 1 && j >= hold && j < n ? kHold : 0.0; };
   // l1: the first subdiagonal of L (the second, lambda(i-1) / D[i-2], is
   // recomputed on the way back); inv: 1 / D; v: the right-hand side as it is
-  // substituted, in the end the solution.
-  std::vector<double> l1(n), inv(n), v(n);
+  // substituted, in the end the solution. Every entry is written before it is
+  // read, so the storage is left uninitialised.
+  const auto storage = std::make_unique_for_overwrite<double[]>(3 * static_cast<size_t>(n));
+  double *l1 = storage.get(), *inv = l1 + n, *v = inv + n;
   double lamPrev = 0, lamHere = lam(0), lamNext = lam(1);
   for (int32_t i = 0; i < n; ++i) {
     double diag = 1 + lamPrev + 4 * lamHere + lamNext + mu(i) + mu(i + 1);
