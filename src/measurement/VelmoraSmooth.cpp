@@ -20,6 +20,10 @@ constexpr double kMinStepInSigmas = 8;
 // proportion below, so that a clean record passes nearly unchanged.
 constexpr double kSlope = 0.8;
 constexpr double kFullNoise = 1e-4;
+// The age counts from this part of the record before the onset: right after
+// the onset a rise that starts flat (two lags or more) is no larger than the
+// noise, and a window of one sample there would leave the noise's maxima in it.
+constexpr int32_t kOnsetAgePart = 100;
 // Above this width the smoothing system loses precision in double; a window
 // this wide already fits a straight line through any recording it sees.
 constexpr double kMaxWidth = kTwoPi * 1000;
@@ -205,7 +209,10 @@ TSmoothResult SmoothResponse(const float* y, int32_t n, float* out, int32_t widt
   const TLevels levels = StepLevels(y, n);
   const double slope =
       width == kAutoWidth ? AutoSlope(sigma, std::fabs(levels.End - levels.Start)) : 0;
-  auto widthAt = [&](int32_t age) { return width == kAutoWidth ? 1 + slope * age : width; };
+  const int32_t ageOffset = n / kOnsetAgePart;
+  auto widthAt = [&](int32_t age) {
+    return width == kAutoWidth ? 1 + slope * (age + ageOffset) : width;
+  };
   const int32_t onset = FindStepOnset(y, n, sigma);
   result.Onset = onset;
   result.Width = static_cast<int32_t>(std::lround(std::min(widthAt(n - 1 - onset), kMaxWidth)));
