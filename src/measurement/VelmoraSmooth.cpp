@@ -170,8 +170,8 @@ int32_t SettledStart(const float* y, int32_t n, long double sigma, Width widthAt
 // The automatic rule. A step response changes on the scale of its own age, the
 // time since its onset: a lag of time constant T is curved for about T after
 // the onset and flat long after it, and an oscillation's n-th swing comes about
-// n periods after the onset. So the window at the age a is 1 + a samples (slope
-// kSlope): it keeps every feature slower than its age and smooths the harder
+// n periods after the onset. So the window at the age a is 1 + kSlope * a samples
+// (kSlope = 0.8): it keeps every feature slower than its age and smooths the harder
 // the longer the response has settled, so that the settled tail, where the
 // analysis compares single samples, is nearly free of noise. A wider window
 // flattens the second swing of an oscillation; a narrower one leaves noise
