@@ -115,7 +115,11 @@ TSampledLoop Sample(TContinuousLoop m, double step, int delay) {
 class TStepper {
  public:
   TStepper(const TSampledLoop& m, double r, double d)
-      : M_(m), Z_(VectorXd::Zero(m.Phi.rows())), Up_(m.Delay + 1), Um_(m.Delay + 1) {
+      : M_(m),
+        Z_(VectorXd::Zero(m.Phi.rows())),
+        Next_(m.Phi.rows()),
+        Up_(m.Delay + 1),
+        Um_(m.Delay + 1) {
     Inputs_ << 0, r, d;
     Drive_ = m.G * Inputs_;
   }
@@ -125,15 +129,16 @@ class TStepper {
     const int k = K_++;
     const double w = Past(Up_, k - M_.Delay);
     const double y = M_.Cy.dot(Z_) + M_.Dy(kW) * w + M_.Dy.dot(Inputs_);
-    VectorXd z = M_.Phi * Z_ + Drive_;
+    Next_.noalias() = M_.Phi * Z_;
+    Next_ += Drive_;
     if (M_.Delay > 0) {
       const double u = M_.Cu.dot(Z_) + M_.Du.dot(Inputs_);
       const size_t slot = static_cast<size_t>(k) % Up_.size();
       Up_[slot] = u + M_.Du(kW) * w;
       Um_[slot] = k == 0 ? 0 : u + M_.Du(kW) * Past(Um_, k - M_.Delay);
-      z += M_.G.col(kW) * w + M_.Gs * (Past(Um_, k + 1 - M_.Delay) - w);
+      Next_ += M_.G.col(kW) * w + M_.Gs * (Past(Um_, k + 1 - M_.Delay) - w);
     }
-    Z_ = std::move(z);
+    Z_.swap(Next_);
     return y;
   }
 
@@ -143,7 +148,7 @@ class TStepper {
   }
 
   const TSampledLoop& M_;
-  VectorXd Z_, Drive_;
+  VectorXd Z_, Next_, Drive_;
   Eigen::Vector3d Inputs_;
   std::vector<double> Up_, Um_;
   int K_ = 0;
