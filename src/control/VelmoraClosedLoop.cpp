@@ -70,6 +70,23 @@ TContinuousLoop BuildLoop(const TPlantTransfer& plant, const TController& c) {
   return m;
 }
 
+// The plant and controller with time counted in steps, so that the state
+// matrix stays well scaled for the matrix exponential whatever the time unit:
+// s becomes s' / step, a coefficient of s^k is divided by step^k.
+std::pair<TPlantTransfer, TController> InSteps(TPlantTransfer plant, TController c, double step) {
+  for (auto* p : {&plant.Num, &plant.Den}) {
+    double scale = 1;
+    for (double& a : *p) {
+      a /= scale;
+      scale *= step;
+    }
+  }
+  plant.DeadTime /= step;
+  c.Tn /= step;
+  c.Tv /= step;
+  return {plant, c};
+}
+
 // The sampled loop: z+ = Phi z + G [w r d] + Gs (w at the end - w at the
 // start), with w linear over the step; Delay steps of dead time, or 0 when
 // the loop is closed without one (G and Gs then have no w part).
@@ -241,7 +258,8 @@ TLoopResponse SimulateLoop(const TPlantTransfer& plant, const TController& c,
   const double L = plant.DeadTime;
   const int delay = L > 0 ? static_cast<int>(std::min(std::ceil(L / step), 1e5)) : 0;
   if (delay > 0) step = L / delay;
-  const TSampledLoop loop = Sample(BuildLoop(plant, c), step, delay);
+  const auto [scaledPlant, scaledController] = InSteps(plant, c, step);
+  const TSampledLoop loop = Sample(BuildLoop(scaledPlant, scaledController), 1, delay);
   const TFinalValues final = LoopFinalValues(plant, c);
   const double limit =
       kDivergence * std::max({1.0, std::abs(final.Setpoint), std::abs(final.Load)});

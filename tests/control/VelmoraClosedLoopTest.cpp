@@ -71,6 +71,24 @@ TEST(ClosedLoop, FirstOrderLoopWithPControllerMatchesItsClosedForm) {
   }
 }
 
+TEST(ClosedLoop, TheTimeUnitDoesNotMatter) {
+  // One loop in microseconds, seconds and days: the same curve on its own scale.
+  const TController c{TControllerType::kPID, 2.08, 1, 0.16};
+  const TLoopResponse base = Simulate(*LagPlant(3, {1, 0.2}, 0.1), c);
+  ASSERT_TRUE(base.Overshoot && base.SettlingTime && base.IaeLoad);
+  for (double scale : {1e-6, 1e6}) {
+    SCOPED_TRACE(scale);
+    const TController scaled{c.Type, c.Kp, c.Tn * scale, c.Tv * scale};
+    const TLoopResponse r = Simulate(*LagPlant(3, {scale, 0.2 * scale}, 0.1 * scale), scaled);
+    ASSERT_TRUE(r.Overshoot && r.SettlingTime && r.IaeLoad);
+    EXPECT_NEAR(*r.Overshoot, *base.Overshoot, 1e-6);
+    EXPECT_NEAR(*r.SettlingTime / scale, *base.SettlingTime, 1e-6);
+    EXPECT_NEAR(*r.IaeLoad / scale, *base.IaeLoad, 1e-6);
+    ASSERT_EQ(r.Output.size(), base.Output.size());
+    for (size_t i = 0; i < r.Output.size(); ++i) ASSERT_NEAR(r.Output[i], base.Output[i], 1e-7);
+  }
+}
+
 TEST(ClosedLoop, DeadTimeIsWholeStepsAndTheResponseWaitsForIt) {
   const TLoopResponse r = Simulate(*LagPlant(1, {2}, 1.3), {TControllerType::kPI, 0.8, 2, 0});
   const double steps = 1.3 / r.Step;
