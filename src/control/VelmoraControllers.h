@@ -18,7 +18,7 @@ struct TControllerRow {
   TTuningRule Rule;
   TControllerType Type;
   TTuning Tuning;
-  // Only when the rule gave a setting.
+  // Only when the rule gave a setting and the transfer function is valid.
   std::optional<TRobustness> Robustness;
   std::optional<TLoopResponse> Response;
 };
