@@ -44,7 +44,7 @@ TEST(ClosedLoop, MatchesAFinelySteppedEulerSimulation) {
       worst = std::max(worst, std::abs(r.Output[i] - euler[k]));
       peak = std::max(peak, std::abs(euler[k]));
     }
-    EXPECT_LT(worst, 2e-3 * peak) << "largest difference " << worst;
+    EXPECT_LT(worst, 3e-4 * peak) << "largest difference " << worst;
     EXPECT_GT(r.LoadStart, 0);
     EXPECT_LT(r.LoadStart, end);
   }
