@@ -5,6 +5,7 @@
 #include "components/OrbMessages.h"
 #include "identification/VelmoraFrame.h"
 #include "identification/VelmoraIdent.h"
+#include "identification/VelmoraMethodTools.h"
 
 namespace velmora {
 
@@ -35,29 +36,20 @@ int DecideType(const float* y, int32_t n) {
     if (last == 0) return kTypeNumericalFailure;
     if (std::fabs((last - prev) / last) <= 0.001L) return 1;
   }
-  const long double q = (dEnd - std::fabs(prev - prev2)) / MaxReal(dEnd, 1e-10L);
+  const long double q = (dEnd - std::fabs(prev - prev2)) / MaxReal(dEnd, kMinSlope);
   return q < 0.01L ? 2 : kTypeNotFound;
 }
 
 // Two upward crossings of the last sample's value and two local maxima mark an
 // oscillating response; anything less leaves the oscillation buttons alone.
 void TestOscillation(TBlockState& state, const float* y, int32_t n) {
-  const long double yE = y[n - 1];
-  int crossings = 0, maxima = 0;
-  for (int32_t i = 2; i < n; ++i) {
-    if (y[i - 1] <= yE && yE < y[i]) ++crossings;
-    if (y[i - 2] < y[i - 1] && y[i - 1] >= y[i]) ++maxima;
-    if (crossings >= 2 && maxima >= 2) {
-      state.CheckOscillation(5);
-      return;
-    }
-  }
+  TOscillation oscillation;
+  if (ScanOscillation(y, state.FNormTime.Data(), n, oscillation)) state.CheckOscillation(5);
 }
 
-// The mean of the last three samples, rounded to single precision.
-float FinalValue(const orb::TSingleList& list, int32_t n) {
-  const long double sum = static_cast<long double>(list[n - 1]) + list[n - 2] + list[n - 3];
-  return static_cast<float>(sum / 3);
+// The final value rounded to single precision.
+float FinalSample(const orb::TSingleList& list, int32_t n) {
+  return static_cast<float>(FinalValue(list.Data(), n));
 }
 
 }  // namespace
@@ -85,9 +77,9 @@ int AnalyzePlantType(TBlockState& state) {
 
 void AnalyzePlantGain(TBlockState& state) {
   const int32_t n = state.FNormTime.Count();
-  const float uInf = FinalValue(state.FNormInput, n);
+  const float uInf = FinalSample(state.FNormInput, n);
   if (state.Type1RB) {
-    const float yInf = FinalValue(state.FNormOutput, n);
+    const float yInf = FinalSample(state.FNormOutput, n);
     state.KSEdit.SetValue(uInf != 0 ? static_cast<long double>(yInf) / uInf : 99999);
     state.InEdit.SetValue(uInf);
     state.OutEdit.SetValue(yInf);

@@ -10,14 +10,6 @@
 namespace velmora {
 
 namespace {
-constexpr const char* kTooFewValuesText =
-    "Parameter konnten nicht ermittelt werden: Nicht genügend Werte für Streckenanalyse "
-    "vorhanden.";
-constexpr const char* kNegativeGainText =
-    "Parameter konnten nicht ermittelt werden: Strecke besitzt vermutlich negative Verstärkung.";
-constexpr const char* kUnsuitableTypeText =
-    "Parameter konnten nicht ermittelt werden: Unbekannter Streckentyp. Ermitteln Sie zunächst "
-    "den Streckentyp bzw. wählen Sie ihn manuell.";
 constexpr const char* kFitNotFiniteText =
     "Die Güte des Modells lässt sich nicht berechnen: Die normierten Signale enthalten ungültige "
     "Werte.";
@@ -40,31 +32,6 @@ TBusyCursor::~TBusyCursor() {
 
 void ShowInformation(const std::string& text) {
   orb::MessageSink().ShowMessageBox(text, "Information", orb::kMbIconInformation);
-}
-
-bool ReportResult(int code, const TMethodTexts& texts) {
-  const char* text = nullptr;
-  switch (code) {
-    case kResultOk:
-      return false;
-    case kResultTooFewValues:
-      text = kTooFewValuesText;
-      break;
-    case kResultNegativeGain:
-      text = kNegativeGainText;
-      break;
-    case kResultUnsuitableType:
-      text = kUnsuitableTypeText;
-      break;
-    case -4:
-      text = texts.Code4;
-      break;
-    case -5:
-      text = texts.Code5;
-      break;
-  }
-  if (text && *text) ShowInformation(text);
-  return true;
 }
 
 int CheckCommonPreconditions(const TBlockState& state, bool typeSuitable) {

@@ -1,6 +1,7 @@
 #include <cmath>
 
 #include "identification/IdentTestSupport.h"
+#include "identification/VelmoraFrame.h"
 #include "identification/VelmoraIdent.h"
 
 namespace velmora::test {
@@ -168,7 +169,7 @@ TEST_F(TIdentFixture, StrejcUsesTheLastBracketingSamplesAndTheReadBackT1) {
   // T1 = 2 / ln(0.75 / 0.15) = 1.2427 shows 1.243; Tt = 4 + 1.243 ln 0.75 = 3.6424,
   // where the unrounded T1 would give 3.6425.
   Fill({0, 0.1f, 0.3f, 0.1f, 0.25f, 0.5f, 0.85f, 0.9f, 1, 1, 1});
-  EXPECT_TRUE(CalcStrejc(state));
+  EXPECT_EQ(CalcStrejc(state), kResultOk);
   EXPECT_EQ(state.T1Edit.Text(), "1.243");
   EXPECT_EQ(state.TtEdit.Text(), "3.642");
 }
