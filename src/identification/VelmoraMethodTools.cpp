@@ -162,7 +162,8 @@ void SimulatedModelCommand(TBlockState& state, orb::TTransferModel model, orb::T
     case orb::TSimulResult::kOverflow:
       ShowInformation(orb::StrFormat(kSimulationStoppedFormat, state.FModelOutput.Count(), n));
       break;
-    case orb::TSimulResult::kDeadTimeRefused:  // the simulation has told the user
+    case orb::TSimulResult::kDeadTimeRefused:
+      orb::ShowDeadTimeRefusal();
       break;
     case orb::TSimulResult::kInvalidModel:
       ShowInformation(kModelNotSimulableText);

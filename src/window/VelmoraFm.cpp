@@ -1,6 +1,7 @@
 #include "window/VelmoraFm.h"
 
 #include "dialogs/VelmoraCurveExport.h"
+#include "dialogs/VelmoraCurves.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -183,20 +184,13 @@ void TForm1::CreateToolBar() {
 
   PopupMenu1 = new QMenu(this);
   PopupMenu1->setObjectName("PopupMenu1");
-  const std::pair<const char*, const char*> items[] = {
-      {"Eingangssignaloriginal1", "Eingangssignal original"},
-      {"Ausgangssignaloriginal1", "Ausgangssignal original"},
-      {"Eingangssignalnormiert1", "Eingangssignal normiert"},
-      {"Ausgangssignalnormiert1", "Ausgangssignal normiert"},
-      {"AusgangssignalModell1", "Ausgangssignal Modell"},
-  };
-  for (int index = 0; const auto& [name, caption] : items) {
-    QAction* action = PopupMenu1->addAction(caption);
-    action->setObjectName(name);
+  for (int index = 0; index < kCurveCount; ++index) {
+    const TCurve curve = CurveMenuItem(state_, index);
+    QAction* action = PopupMenu1->addAction(curve.Caption);
+    action->setObjectName(curve.Name);
     connect(action, &QAction::triggered, this, [this, index] {
       if (OnSaveCurve) RunCommand([this, index](TBlockState&) { OnSaveCurve(index); });
     });
-    ++index;
   }
   QToolButton* save = AddToolButton("ToolButton1", "Kurve speichern", kImageSaveCurve);
   save->setMenu(PopupMenu1);

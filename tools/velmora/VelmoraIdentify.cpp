@@ -5,6 +5,7 @@
 
 #include "components/OrbFileIO.h"
 #include "components/OrbProjInfo.h"
+#include "dialogs/VelmoraCurves.h"
 #include "identification/VelmoraIdent.h"
 #include "identification/VelmoraMethods.h"
 #include "state/VelmoraNorm.h"
@@ -73,11 +74,10 @@ void WriteCurve(const std::string& dir, const std::string& name, const orb::TSin
 }
 
 void WriteMenuCurves(const TBlockState& state, const std::string& dir) {
-  WriteCurve(dir, "Eingangssignaloriginal1", state.FRecTime, state.FRecInput);
-  WriteCurve(dir, "Ausgangssignaloriginal1", state.FRecTime, state.FRecOutput);
-  WriteCurve(dir, "Eingangssignalnormiert1", state.FNormTime, state.FNormInput);
-  WriteCurve(dir, "Ausgangssignalnormiert1", state.FNormTime, state.FNormOutput);
-  WriteCurve(dir, "AusgangssignalModell1", state.FNormTime, state.FModelOutput);
+  for (int item = 0; item < kCurveCount; ++item) {
+    const TCurve curve = CurveMenuItem(state, item);
+    WriteCurve(dir, curve.Name, curve.Time, curve.Values);
+  }
 }
 }  // namespace
 
