@@ -63,6 +63,30 @@ endfunction()
 
 include(GoogleTest)
 
+# Seconds before CTest stops a test as hung; the slowest takes a few seconds.
+set(VELMORA_TEST_TIMEOUT 120)
+
+# Gives every test of the current folder that has no timeout of its own the
+# common one, once the folder is read. Each folder with GoogleTest executables
+# schedules it; a folder with only other tests calls velmora_test_timeouts().
+function(velmora_test_timeouts)
+  get_property(scheduled DIRECTORY PROPERTY VELMORA_TIMEOUTS_SCHEDULED)
+  if(NOT scheduled)
+    set_property(DIRECTORY PROPERTY VELMORA_TIMEOUTS_SCHEDULED ON)
+    cmake_language(DEFER CALL _velmora_apply_test_timeouts)
+  endif()
+endfunction()
+
+function(_velmora_apply_test_timeouts)
+  get_property(tests DIRECTORY PROPERTY TESTS)
+  foreach(test IN LISTS tests)
+    get_test_property(${test} TIMEOUT timeout)
+    if(NOT timeout)
+      set_tests_properties(${test} PROPERTIES TIMEOUT ${VELMORA_TEST_TIMEOUT})
+    endif()
+  endforeach()
+endfunction()
+
 # velmora_add_test(NAME SOURCES... LIBS targets... [QT])
 # A GoogleTest executable whose tests CTest lists one by one. A test without QT
 # must not pull Qt in through its libraries, like a GUI-free library.
@@ -82,5 +106,7 @@ function(velmora_add_test name)
   # as their runs, so both go through env.
   set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR
     "${CMAKE_COMMAND};-E;env;QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8;XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-config")
-  gtest_discover_tests(${name} WORKING_DIRECTORY ${CMAKE_BINARY_DIR} DISCOVERY_TIMEOUT 30)
+  gtest_discover_tests(${name} WORKING_DIRECTORY ${CMAKE_BINARY_DIR} DISCOVERY_TIMEOUT 30
+    PROPERTIES TIMEOUT ${VELMORA_TEST_TIMEOUT})
+  velmora_test_timeouts()
 endfunction()
