@@ -76,6 +76,7 @@ enum : int {
   kTuTgRatioTooSmall = -4,  // Tg/Tu below 9.65
   kTuTgRatioTooLarge = -5,  // Tg/Tu above 20.09
   kTuTgNumericalFault = -6,
+  kTuTgWithoutSelfRegulation = -7,  // the model needs a final value
 };
 int CalcTuTg(TBlockState& state);
 void TuTgModel(TBlockState& state);

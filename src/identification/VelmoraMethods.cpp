@@ -2,12 +2,16 @@
 
 #include <algorithm>
 
+#include "components/OrbString.h"
 #include "identification/VelmoraFrame.h"
 #include "identification/VelmoraIdent.h"
 
 namespace velmora {
 
 namespace {
+
+// Numbers of the texts in the string library.
+constexpr int32_t kTuTgWithoutSelfRegulationText = 1601;
 
 constexpr const char* kNumericalFailureText =
     "Parameter konnten nicht ermittelt werden: Numerischer Fehler.";
@@ -34,6 +38,10 @@ constexpr TRefusal kTuTgRefusals[] = {
     {kTuTgRatioTooSmall, "Parameter konnten nicht ermittelt werden: Tg/Tu zu klein."},
     {kTuTgRatioTooLarge, "Parameter konnten nicht ermittelt werden: Tg/Tu zu groß."},
     {kTuTgNumericalFault, kNumericalFailureText},
+    {kTuTgWithoutSelfRegulation,
+     "Parameter konnten nicht ermittelt werden: Das Tu/Tg-Verfahren ist nur für Strecken mit "
+     "Ausgleich anwendbar.",
+     kTuTgWithoutSelfRegulationText},
 };
 constexpr TRefusal kNaslinRefusals[] = {{kNaslinNumericalFault, kNumericalFailureText}};
 constexpr TRefusal kOrmannsRefusals[] = {
@@ -72,6 +80,11 @@ const TRefusal* FindRefusal(std::span<const TRefusal> refusals, int code) {
 
 }  // namespace
 
+std::string LibraryText(int32_t id, const char* builtIn) {
+  const std::string text = orb::LoadStringText(id);
+  return text.empty() ? builtIn : text;
+}
+
 std::span<const TMethod> Methods() {
   return kMethods;
 }
@@ -91,7 +104,9 @@ bool ReportResult(const TMethod& method, int code) {
   if (code == kResultOk) return false;
   const TRefusal* refusal = FindRefusal(kSharedRefusals, code);
   if (!refusal) refusal = FindRefusal(method.Refusals, code);
-  if (refusal) ShowInformation(refusal->Text);
+  if (refusal)
+    ShowInformation(refusal->TextId ? LibraryText(refusal->TextId, refusal->Text)
+                                    : std::string(refusal->Text));
   return true;
 }
 

@@ -4,7 +4,9 @@
 // the state, and one row here.
 #pragma once
 
+#include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "state/VelmoraMethodFields.h"
@@ -12,11 +14,16 @@
 
 namespace velmora {
 
-// A result code of a parameter routine with the message it shows.
+// A result code of a parameter routine with the message it shows: the text
+// with TextId from the string library where it has one, else Text.
 struct TRefusal {
   int Code;
   const char* Text;
+  int32_t TextId = 0;
 };
+
+// The text with this number from the string library, or the built-in one.
+std::string LibraryText(int32_t id, const char* builtIn);
 
 struct TMethod {
   const char* Name;               // as `velmora identify` spells it

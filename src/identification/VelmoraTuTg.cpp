@@ -47,9 +47,7 @@ bool LookupTuTg(long double r, long double& a, long double& b) {
 }
 
 int CalcTuTg(TBlockState& state) {
-  // The model has a final value, so a plant without self-regulation is refused
-  // like an unknown one.
-  const int check = CheckCommonPreconditions(state, state.Type1RB && !state.Type3RB);
+  const int check = CheckCommonPreconditions(state, !state.Type3RB);
   if (check != kResultOk) return check;
   const int32_t n = state.FNormTime.Count();
   const float* y = state.FNormOutput.Data();
@@ -58,6 +56,8 @@ int CalcTuTg(TBlockState& state) {
   int32_t w = 0;
   if (!SteepestSlope(y, n, dt, s, w)) return kTuTgNumericalFault;
   if (s == 0) s = kMinSlope;
+  // The model has a final value, so a plant without self-regulation has no Tg.
+  if (!state.Type1RB) return kTuTgWithoutSelfRegulation;
   const long double tw = dt * w;
 
   const long double yEnd = FinalValue(y, n, TThirds::kTimesOneThird);

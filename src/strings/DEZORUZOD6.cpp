@@ -27,6 +27,9 @@ constexpr TText kTexts[] = {
     {1554, "Zahlenwert zu groß"},
     {1555, "Zahlenwert zu klein"},
     {1556, "Zahlenwert 0 nicht erlaubt"},
+    {1601,
+     "Parameter konnten nicht ermittelt werden: Das Tu/Tg-Verfahren ist nur für Strecken mit "
+     "Ausgleich anwendbar."},
 };
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <set>
 #include <string>
 
+#include "components/OrbString.h"
 #include "identification/IdentTestSupport.h"
 #include "identification/VelmoraFrame.h"
 #include "identification/VelmoraMethods.h"
@@ -90,6 +91,21 @@ TEST(MethodTable, RowsAreFoundByNameAndByRoutineAndEveryPageHasAMethod) {
   EXPECT_EQ(pages.size(), state.PageControl2Captions.size());
   EXPECT_EQ(*pages.begin(), 0);
   EXPECT_EQ(*pages.rbegin(), static_cast<int>(pages.size()) - 1);
+}
+
+// A text the string library holds reads there as built in, so the block in a
+// host and the command line without the library say the same.
+TEST(MethodTable, LibraryTextsMatchTheBuiltInOnes) {
+  ASSERT_TRUE(orb::LoadStringLibrary(VELMORA_STRING_LIBRARY));
+  int numbered = 0;
+  for (const TMethod& method : Methods())
+    for (const TRefusal& refusal : method.Refusals)
+      if (refusal.TextId) {
+        ++numbered;
+        EXPECT_EQ(orb::LoadStringText(refusal.TextId), refusal.Text) << refusal.TextId;
+      }
+  orb::FreeStringLibrary();
+  EXPECT_GT(numbered, 0);
 }
 
 // Without a recording every method refuses, so each one that runs leaves a message.
