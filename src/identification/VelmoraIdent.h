@@ -63,9 +63,10 @@ void Button15Click(TBlockState& state);
 
 // ---- P-T2S approximation -----------------------------------------------------
 
-// Fewer than two upward crossings of the last value or two maxima, or
-// parameters without a value.
-enum : int { kPT2SNumericalFault = -4 };
+enum : int {
+  kPT2SNumericalFault = -4,  // parameters without a value
+  kPT2SNoOvershoot = -5,     // fewer than two upward crossings of the last value or two maxima
+};
 int CalcPT2S(TBlockState& state);
 void PT2SModel(TBlockState& state);
 void PT2SButtonClick(TBlockState& state);

@@ -12,6 +12,7 @@ namespace {
 
 // Numbers of the texts in the string library.
 constexpr int32_t kTuTgWithoutSelfRegulationText = 1601;
+constexpr int32_t kPT2SNoOvershootText = 1602;
 
 constexpr const char* kNumericalFailureText =
     "Parameter konnten nicht ermittelt werden: Numerischer Fehler.";
@@ -33,7 +34,13 @@ constexpr TRefusal kKuepfmuellerRefusals[] = {{kKuepfmuellerNumericalFault, kNum
 constexpr TRefusal kStrejcRefusals[] = {
     {kStrejcNotDetermined, "Parameter konnten nicht ermittelt werden."}};
 constexpr TRefusal kPTnRefusals[] = {{kPTnNumericalFault, kNumericalFailureText}};
-constexpr TRefusal kPT2SRefusals[] = {{kPT2SNumericalFault, kNumericalFailureText}};
+constexpr TRefusal kPT2SRefusals[] = {
+    {kPT2SNumericalFault, kNumericalFailureText},
+    {kPT2SNoOvershoot,
+     "Parameter konnten nicht ermittelt werden: Kein Überschwingen gefunden. Die Sprungantwort "
+     "muss mindestens zweimal über ihren Endwert schwingen.",
+     kPT2SNoOvershootText},
+};
 constexpr TRefusal kTuTgRefusals[] = {
     {kTuTgRatioTooSmall, "Parameter konnten nicht ermittelt werden: Tg/Tu zu klein."},
     {kTuTgRatioTooLarge, "Parameter konnten nicht ermittelt werden: Tg/Tu zu groß."},

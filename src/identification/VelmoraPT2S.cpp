@@ -29,7 +29,7 @@ int CalcPT2S(TBlockState& state) {
   TOscillation o;
   if (!ScanOscillation(state.FNormOutput.Data(), state.FNormTime.Data(), state.FNormTime.Count(),
                        o))
-    return kPT2SNumericalFault;
+    return kPT2SNoOvershoot;
 
   const long double tau = o.Tc2 - o.Tc1;
   if (!std::isfinite(tau)) return kPT2SNumericalFault;  // times beyond the single range

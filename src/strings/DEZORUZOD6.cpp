@@ -30,6 +30,9 @@ constexpr TText kTexts[] = {
     {1601,
      "Parameter konnten nicht ermittelt werden: Das Tu/Tg-Verfahren ist nur für Strecken mit "
      "Ausgleich anwendbar."},
+    {1602,
+     "Parameter konnten nicht ermittelt werden: Kein Überschwingen gefunden. Die Sprungantwort "
+     "muss mindestens zweimal über ihren Endwert schwingen."},
 };
 
 }  // namespace

@@ -68,6 +68,10 @@ TEST_F(PT2S, SampleOnTheFinalValueCountsAsBelow) {
   EXPECT_EQ(state.TauEdit.Text(), "  4.00");  // crossings between 1, 2 and 5, 6
 }
 
+constexpr const char* kNoOvershootText =
+    "Parameter konnten nicht ermittelt werden: Kein Überschwingen gefunden. Die Sprungantwort "
+    "muss mindestens zweimal über ihren Endwert schwingen.";
+
 struct FailureCase {
   const char* name;
   std::vector<float> y;
@@ -111,8 +115,14 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"OneOvershoot",
                     {0, 0.5f, 1.2f, 1, 1, 1, 1, 1, 1, 1, 1, 1},
                     false,
-                    -4,
-                    kNumericalText,
+                    -5,
+                    kNoOvershootText,
+                    "7"},
+        FailureCase{"Aperiodic",
+                    {0, 0.2f, 0.5f, 0.7f, 0.8f, 0.9f, 0.95f, 0.98f, 0.99f, 1, 1, 1},
+                    false,
+                    -5,
+                    kNoOvershootText,
                     "7"},
         // A bump during the rise is the first maximum, below the final value:
         // MP1 < 0 < MP2 and the logarithm fails after Tau has been shown.
