@@ -72,7 +72,8 @@ void EvaluateModel(const float* times, float* values, int32_t n,
 }
 }  // namespace
 
-bool BuildModelCurve(TBlockState& state, const std::function<long double(long double)>& model) {
+bool BuildModelCurve(TBlockState& state, const std::function<long double(long double)>& model,
+                     const std::string& notFiniteText) {
   state.FModelTime.Clear();
   state.FModelOutput.Clear();
   const int32_t n = state.FNormTime.Count();
@@ -80,7 +81,7 @@ bool BuildModelCurve(TBlockState& state, const std::function<long double(long do
   EvaluateModel(state.FNormTime.Data(), values, n, model);
   if (!std::all_of(values, values + n, [](float y) { return std::isfinite(y); })) {
     state.FModelOutput.Clear();
-    ShowInformation(kModelNotFiniteText);
+    ShowInformation(notFiniteText.empty() ? kModelNotFiniteText : notFiniteText);
     return false;
   }
   state.FModelTime.Assign(state.FNormTime);

@@ -42,8 +42,10 @@ long double PlantGain(TBlockState& state);
 
 // Empties the model lists and fills them with the normalised time grid and the
 // model's response at each time. A response that is not finite anywhere leaves
-// both lists empty, tells the user and returns false.
-bool BuildModelCurve(TBlockState& state, const std::function<long double(long double)>& model);
+// both lists empty, tells the user (notFiniteText, when given, says why) and
+// returns false.
+bool BuildModelCurve(TBlockState& state, const std::function<long double(long double)>& model,
+                     const std::string& notFiniteText = {});
 
 // Sum of squared errors and mean absolute error of the model curve against the
 // normalised output, summed in extended precision over the common samples.

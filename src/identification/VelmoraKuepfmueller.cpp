@@ -9,6 +9,13 @@
 
 namespace velmora {
 
+namespace {
+constexpr int32_t kIntegratingPlantText = 1603;
+constexpr const char* kIntegratingPlantBuiltIn =
+    "Das Modell lässt sich für eine Strecke ohne Ausgleich nicht berechnen. Setzen Sie unter "
+    "„Analyse“ das Häkchen „I-Anteil herausziehen“ und ermitteln Sie den Streckentyp erneut.";
+}  // namespace
+
 int CalcKuepfmueller(TBlockState& state) {
   const int check = CheckCommonPreconditions(state, !state.Type3RB);
   if (check != kResultOk) return check;
@@ -40,8 +47,12 @@ int CalcKuepfmueller(TBlockState& state) {
 }
 
 void KuepfmuellerModel(TBlockState& state) {
-  PT1TtModelCommand(state, state.TuEdit, state.TgEdit, state.FQSKuepfEdit,
-                    state.MeanErrorKuepfEdit);
+  // Without self-regulation the method determines no Tg, so the model has no
+  // time constant until the integral part is pulled out of the response.
+  const bool integrating = state.Type2RB && !state.ICB;
+  PT1TtModelCommand(
+      state, state.TuEdit, state.TgEdit, state.FQSKuepfEdit, state.MeanErrorKuepfEdit,
+      integrating ? LibraryText(kIntegratingPlantText, kIntegratingPlantBuiltIn) : "");
 }
 
 void Button10Click(TBlockState& state) {

@@ -72,11 +72,13 @@ namespace {
 void ClosedFormModelCommand(TBlockState& state, orb::TRealEdit& aEdit, orb::TRealEdit& bEdit,
                             orb::TRealEdit& fqsEdit, orb::TRealEdit& meanErrorEdit,
                             long double (*response)(long double t, long double gain, long double a,
-                                                    long double b)) {
+                                                    long double b),
+                            const std::string& notFiniteText = {}) {
   const long double gain = PlantGain(state);
   const long double a = aEdit.GetValue();
   const long double b = bEdit.GetValue();
-  if (BuildModelCurve(state, [&](long double t) { return response(t, gain, a, b); }))
+  if (BuildModelCurve(
+          state, [&](long double t) { return response(t, gain, a, b); }, notFiniteText))
     FinishModelCommand(state, fqsEdit, meanErrorEdit);
 }
 }  // namespace
@@ -87,8 +89,10 @@ void PT1T2ModelCommand(TBlockState& state, orb::TRealEdit& t1Edit, orb::TRealEdi
 }
 
 void PT1TtModelCommand(TBlockState& state, orb::TRealEdit& ttEdit, orb::TRealEdit& t1Edit,
-                       orb::TRealEdit& fqsEdit, orb::TRealEdit& meanErrorEdit) {
-  ClosedFormModelCommand(state, ttEdit, t1Edit, fqsEdit, meanErrorEdit, PT1TtResponse);
+                       orb::TRealEdit& fqsEdit, orb::TRealEdit& meanErrorEdit,
+                       const std::string& notFiniteText) {
+  ClosedFormModelCommand(state, ttEdit, t1Edit, fqsEdit, meanErrorEdit, PT1TtResponse,
+                         notFiniteText);
 }
 
 std::optional<TCrossing> FindLevelCrossing(const TBlockState& state, long double dt,

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <optional>
+#include <string>
 
 #include "identification/VelmoraFrame.h"
 #include "simulation/OrbSimul.h"
@@ -30,9 +31,11 @@ long double FinalValue(const float* y, int32_t n, TThirds thirds = TThirds::kDiv
 long double StepWidth(const TBlockState& state);
 
 // The model curve of a P-T1-Tt model with the dead time and time constant the
-// two fields hold, then the fit fields and the repaint.
+// two fields hold, then the fit fields and the repaint; notFiniteText as for
+// BuildModelCurve.
 void PT1TtModelCommand(TBlockState& state, orb::TRealEdit& ttEdit, orb::TRealEdit& t1Edit,
-                       orb::TRealEdit& fqsEdit, orb::TRealEdit& meanErrorEdit);
+                       orb::TRealEdit& fqsEdit, orb::TRealEdit& meanErrorEdit,
+                       const std::string& notFiniteText = {});
 
 // The model curve of a P-T1-T2 model whose time constants the two fields hold,
 // then the fit fields and the repaint; a curve without value ends the command.

@@ -33,6 +33,9 @@ constexpr TText kTexts[] = {
     {1602,
      "Parameter konnten nicht ermittelt werden: Kein Überschwingen gefunden. Die Sprungantwort "
      "muss mindestens zweimal über ihren Endwert schwingen."},
+    {1603,
+     "Das Modell lässt sich für eine Strecke ohne Ausgleich nicht berechnen. Setzen Sie unter "
+     "„Analyse“ das Häkchen „I-Anteil herausziehen“ und ermitteln Sie den Streckentyp erneut."},
 };
 
 }  // namespace

@@ -103,15 +103,32 @@ TEST_F(TIdentFixture, KuepfmuellerWithoutSelfRegulationKeepsTg) {
   EXPECT_FLOAT_EQ(state.FModelOutput[8], 1 - std::exp(-1.0f));
 }
 
+// Without self-regulation Tg stays 0; the message names the check box that
+// helps, or, with the integral part already pulled out, the parameters.
 TEST_F(TIdentFixture, KuepfmuellerModelWithTgZeroLeavesNoCurve) {
-  Fill(30, [](int i) { return i > 5 ? 0.5L * (i - 5) : 0; });
-  SetGain(1, 1);
-  state.CheckPlantType(2);
-  state.TgEdit.SetValue(0);
-  Button10Click(state);
-  EXPECT_EQ(sink.Messages.size(), 1u);
-  EXPECT_EQ(state.FModelTime.Count(), 0);
-  EXPECT_EQ(state.FModelOutput.Count(), 0);
+  const struct {
+    int type;
+    bool icb;
+    const char* message;
+  } cases[] = {
+      {2, false,
+       "Das Modell lässt sich für eine Strecke ohne Ausgleich nicht berechnen. Setzen Sie unter "
+       "„Analyse“ das Häkchen „I-Anteil herausziehen“ und ermitteln Sie den Streckentyp erneut."},
+      {2, true,
+       "Das Modell lässt sich mit diesen Parametern nicht berechnen. Prüfen Sie die Parameter."},
+  };
+  for (const auto& c : cases) {
+    sink.Messages.clear();
+    Fill(30, [](int i) { return i > 5 ? 0.5L * (i - 5) : 0; });
+    SetGain(1, 1);
+    state.CheckPlantType(c.type);
+    state.ICB = c.icb;
+    state.TgEdit.SetValue(0);
+    Button10Click(state);
+    EXPECT_EQ(sink.Messages, std::vector<std::string>{c.message}) << c.icb;
+    EXPECT_EQ(state.FModelTime.Count(), 0);
+    EXPECT_EQ(state.FModelOutput.Count(), 0);
+  }
 }
 
 TEST_F(TIdentFixture, KuepfmuellerModelCountsTheSamplesBeforeTheDeadTime) {
