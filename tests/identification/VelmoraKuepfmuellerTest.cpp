@@ -33,6 +33,7 @@ TEST_P(KuepfmuellerPreconditions, RefuseWithoutTouchingTheFields) {
   Button10Click(state);
   ASSERT_EQ(sink.Messages.size(), 1u);
   EXPECT_EQ(sink.Messages[0], c.message);
+  ExpectInformationBoxes();
   EXPECT_EQ(state.TuEdit.Text(), "7");
   EXPECT_EQ(state.TgEdit.Text(), "8");
   EXPECT_EQ(state.FModelOutput.Count(), 0);

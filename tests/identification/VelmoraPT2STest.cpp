@@ -91,6 +91,7 @@ TEST_P(PT2SFailure, ReportsAndKeepsFields) {
   state.FModelTime.Add(3);
   PT2SButtonClick(state);
   EXPECT_EQ(sink.Messages, std::vector<std::string>{c.message});
+  ExpectInformationBoxes();
   EXPECT_EQ(Texts(), (std::vector<std::string>{c.tauText, "7", "7", "7", "7"}));
   EXPECT_EQ(state.FModelOutput.Count(), 1);
   EXPECT_EQ(state.FModelTime.Count(), 1);

@@ -65,6 +65,7 @@ TEST_P(TuTgRatio, LooksUpTheRisingRowsOrRefuses) {
   EXPECT_EQ(texts, c.texts);
   if (c.message) {
     EXPECT_EQ(sink.Messages, std::vector<std::string>{c.message});
+    ExpectInformationBoxes();
     EXPECT_EQ(state.FQSTuTgEdit.Text(), "0");
     EXPECT_EQ(state.MeanErrorTuTgEdit.Text(), "0");
     EXPECT_EQ(state.FModelOutput.Count(), 0);
@@ -151,6 +152,7 @@ TEST_P(TuTgFailure, ZeroesResultsAndKeepsTheTangentFields) {
   state.CheckPlantType(c.type);
   PT1T2TuTgButtonClick(state);
   EXPECT_EQ(sink.Messages, std::vector<std::string>{c.message});
+  ExpectInformationBoxes();
   EXPECT_EQ(Texts(), (std::vector<std::string>{"7", "7", "7", "0", "0", "0", "0"}));
 }
 
