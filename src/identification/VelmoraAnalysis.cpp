@@ -6,21 +6,25 @@
 #include "identification/VelmoraFrame.h"
 #include "identification/VelmoraIdent.h"
 #include "identification/VelmoraMethodTools.h"
+#include "identification/VelmoraMethods.h"
 
 namespace velmora {
 
 namespace {
 
-constexpr const char* kTooFewValuesText =
-    "Streckentyp konnte nicht ermittelt werden: Nicht genügend Werte für Streckenanalyse "
-    "vorhanden.";
-constexpr const char* kNegativeGainText =
-    "Streckentyp konnte nicht ermittelt werden: Strecke besitzt vermutlich negative Verstärkung.";
-constexpr const char* kTypeNotFoundText =
-    "Unbekannter Streckentyp. Wiederholen Sie die Simulation mit kleinerer Schrittweite und/oder "
-    "größerer Simulationsdauer oder wählen Sie den Streckentyp manuell.";
-constexpr const char* kNumericalFailureTypeText =
-    "Streckentyp konnte nicht ermittelt werden: Numerischer Fehler.";
+// The messages of the analysis's result codes.
+constexpr TRefusal kAnalysisRefusals[] = {
+    {kTypeTooFewValues,
+     "Streckentyp konnte nicht ermittelt werden: Nicht genügend Werte für Streckenanalyse "
+     "vorhanden."},
+    {kTypeNegativeGain,
+     "Streckentyp konnte nicht ermittelt werden: Strecke besitzt vermutlich negative "
+     "Verstärkung."},
+    {kTypeNotFound,
+     "Unbekannter Streckentyp. Wiederholen Sie die Simulation mit kleinerer Schrittweite und/oder "
+     "größerer Simulationsdauer oder wählen Sie den Streckentyp manuell."},
+    {kTypeNumericalFailure, "Streckentyp konnte nicht ermittelt werden: Numerischer Fehler."},
+};
 constexpr const char* kIntegralGainText =
     "Integralverstärkung KIS konnte nicht ermittelt werden: Der Eingangssprung oder die letzte "
     "Schrittweite ist 0. KIS wurde auf 0 gesetzt.";
@@ -103,23 +107,8 @@ void AnalyzePlantGain(TBlockState& state) {
 
 void AnalyzeButtonClick(TBlockState& state) {
   const int result = AnalyzePlantType(state);
-  switch (result) {
-    case kTypeFound:
-      AnalyzePlantGain(state);
-      break;
-    case kTypeTooFewValues:
-      ShowInformation(kTooFewValuesText);
-      break;
-    case kTypeNegativeGain:
-      ShowInformation(kNegativeGainText);
-      break;
-    case kTypeNotFound:
-      ShowInformation(kTypeNotFoundText);
-      break;
-    default:
-      ShowInformation(kNumericalFailureTypeText);
-      break;
-  }
+  if (result == kTypeFound) AnalyzePlantGain(state);
+  ReportRefusal(kAnalysisRefusals, result);
   for (TButtonState* button : state.MethodButtons()) button->Enabled = true;
   state.Changed();
 }

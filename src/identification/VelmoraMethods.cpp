@@ -107,13 +107,17 @@ const TMethod& MethodOf(int (*calc)(TBlockState&)) {
                        [calc](const TMethod& method) { return method.Calc == calc; });
 }
 
+bool ReportRefusal(std::span<const TRefusal> refusals, int code) {
+  const TRefusal* refusal = code == kResultOk ? nullptr : FindRefusal(refusals, code);
+  if (!refusal) return false;
+  ShowInformation(refusal->TextId ? LibraryText(refusal->TextId, refusal->Text)
+                                  : std::string(refusal->Text));
+  return true;
+}
+
 bool ReportResult(const TMethod& method, int code) {
   if (code == kResultOk) return false;
-  const TRefusal* refusal = FindRefusal(kSharedRefusals, code);
-  if (!refusal) refusal = FindRefusal(method.Refusals, code);
-  if (refusal)
-    ShowInformation(refusal->TextId ? LibraryText(refusal->TextId, refusal->Text)
-                                    : std::string(refusal->Text));
+  if (!ReportRefusal(kSharedRefusals, code)) ReportRefusal(method.Refusals, code);
   return true;
 }
 

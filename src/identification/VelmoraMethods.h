@@ -50,4 +50,8 @@ void RunMethod(const TMethod& method, TBlockState& state);
 // own. Returns true if the code was a refusal.
 bool ReportResult(const TMethod& method, int code);
 
+// Shows the message of the code from the table, if it has one; false for the
+// success code 0 and for a code without text.
+bool ReportRefusal(std::span<const TRefusal> refusals, int code);
+
 }  // namespace velmora
