@@ -106,7 +106,9 @@ function(velmora_add_test name)
   # as their runs, so both go through env.
   set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR
     "${CMAKE_COMMAND};-E;env;QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8;XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-config")
+  # Parameterised cases keep the names their suites give them, without the
+  # printed parameter bytes.
   gtest_discover_tests(${name} WORKING_DIRECTORY ${CMAKE_BINARY_DIR} DISCOVERY_TIMEOUT 30
-    PROPERTIES TIMEOUT ${VELMORA_TEST_TIMEOUT})
+    NO_PRETTY_VALUES NO_PRETTY_TYPES PROPERTIES TIMEOUT ${VELMORA_TEST_TIMEOUT})
   velmora_test_timeouts()
 endfunction()
