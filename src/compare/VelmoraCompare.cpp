@@ -6,6 +6,7 @@
 
 #include "components/OrbMessages.h"
 #include "identification/VelmoraIdent.h"
+#include "identification/VelmoraMethods.h"
 #include "refine/RefineSeeds.h"
 
 namespace velmora {
@@ -32,14 +33,18 @@ bool AnyMethodEnabled(TBlockState& state) {
   return std::any_of(buttons.begin(), buttons.end(), [](auto* b) { return b->Enabled; });
 }
 
+// The fit fields of every method are real fields.
+long double FitValue(TBlockState& state, const TResultField& field) {
+  return static_cast<orb::TRealEdit&>(field.Field.Get(state)).GetValue();
+}
+
 // disabledText: why a disabled method gives no model.
-TCompareRow RunMethod(TBlockState& state, const TCompareMethod& method,
-                      const std::string& disabledText) {
+TCompareRow RunMethod(TBlockState& state, const TMethod& method, const std::string& disabledText) {
   TCompareRow row;
   row.Method = method.Name;
   const TMethodSeed* seed = FindMethodSeed(method.Name);
   row.Structure = seed->Structure;
-  if (!(state.*method.Button).Enabled) {
+  if (!(state.*method.Fields.Button).Enabled) {
     row.Error = disabledText;
     return row;
   }
@@ -58,7 +63,7 @@ TCompareRow RunMethod(TBlockState& state, const TCompareMethod& method,
   }
   row.Model = seed->Read(state);
   row.Structure = row.Model.Kind;
-  row.Fit = {(state.*method.Fqs).GetValue(), (state.*method.MeanError).GetValue()};
+  row.Fit = {FitValue(state, method.Fields.Fqs), FitValue(state, method.Fields.MeanError)};
   return row;
 }
 
@@ -82,8 +87,7 @@ std::vector<TCompareRow> RunAllMethods(TBlockState& state) {
     if (!sink.Messages.empty()) disabledText = sink.Messages.front();
   }
   std::vector<TCompareRow> rows;
-  for (const TCompareMethod& method : CompareMethods())
-    rows.push_back(RunMethod(state, method, disabledText));
+  for (const TMethod& method : Methods()) rows.push_back(RunMethod(state, method, disabledText));
   return rows;
 }
 

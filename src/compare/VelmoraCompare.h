@@ -14,18 +14,6 @@
 
 namespace velmora {
 
-// A method as the comparison runs it. The one list of them is CompareMethods().
-struct TCompareMethod {
-  const char* Name;  // as `velmora identify` spells it
-  void (*Click)(TBlockState&);
-  TButtonState TBlockState::*Button;
-  orb::TRealEdit TBlockState::*Fqs;
-  orb::TRealEdit TBlockState::*MeanError;
-};
-
-// The eight methods in the order `velmora identify` runs them.
-std::span<const TCompareMethod> CompareMethods();
-
 inline constexpr const char* kMethodDisabledText =
     "Für diesen Streckentyp nicht freigegeben: Ermitteln Sie zunächst den Streckentyp.";
 inline constexpr const char* kNoModelText = "Kein Modell ermittelt.";

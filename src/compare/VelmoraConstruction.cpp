@@ -55,9 +55,9 @@ TConstruction LevelPoints(const TBlockState& state, const TSamples& s, double fi
   int32_t k = 1;
   for (const double fraction : fractions) {
     const double level = fraction * final;
-    long double time = 0;
-    if (!FindLevelCrossing(state, dt, level, k, time)) break;
-    const double t = static_cast<double>(time);
+    const auto crossing = FindLevelCrossing(state, dt, level, k);
+    if (!crossing) break;
+    const double t = static_cast<double>(crossing->Time);
     char label[16];
     std::snprintf(label, sizeof label, "%g %%", fraction * 100);
     c.Lines.push_back({s.T[0], level, t, level});
@@ -67,11 +67,17 @@ TConstruction LevelPoints(const TBlockState& state, const TSamples& s, double fi
   return c;
 }
 
-// The final value and the first two maxima above it.
+// The final value, its first two upward crossings (the period) and the first
+// two maxima above it.
 TConstruction Extrema(const TSamples& s) {
   TConstruction c;
   const double final = s.Y[s.N - 1];
   c.Lines.push_back({s.T[0], final, s.T[s.N - 1], final});
+  TOscillation o;
+  if (ScanOscillation(s.Y, s.T, s.N, o)) {
+    c.Points.push_back({static_cast<double>(o.Tc1), final, "Tc1"});
+    c.Points.push_back({static_cast<double>(o.Tc2), final, "Tc2"});
+  }
   const char* labels[] = {"Mp1", "Mp2"};
   int found = 0;
   for (int32_t i = 2; i < s.N && found < 2; ++i)

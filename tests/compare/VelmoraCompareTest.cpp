@@ -7,6 +7,7 @@
 
 #include "compare/VelmoraConstruction.h"
 #include "identification/IdentTestSupport.h"
+#include "identification/VelmoraMethods.h"
 #include "tools/velmora/VelmoraCompareReport.h"
 
 namespace velmora {
@@ -47,7 +48,7 @@ TEST_F(CompareTest, AllMethodsRunWithoutMessageBoxesAndRankByTheRefinedFit) {
   Record({K::kPT2Tt, 1, {0.8, 4, 1, 2}}, 3000, 40);
   const auto rows = CompareAll(state, true);  // the analysis has not run: the command runs it
   EXPECT_TRUE(sink.Messages.empty());
-  ASSERT_EQ(rows.size(), CompareMethods().size());
+  ASSERT_EQ(rows.size(), Methods().size());
   ExpectRanked(rows);
   EXPECT_LT(rows.front().BestFit().FQS, 1e-6);
   EXPECT_TRUE(rows.front().Refined());
@@ -157,9 +158,11 @@ TEST_F(CompareTest, ConstructionOfPT2SMarksTheTwoMaxima) {
   Record({K::kPT2STt, 1, {1, 0.2, 1, 0}}, 3000, 40);
   CompareAll(state, false);
   const TConstruction c = MethodConstruction(state, "PT2S");
-  ASSERT_EQ(c.Points.size(), 2u);
+  ASSERT_EQ(c.Points.size(), 4u);
+  EXPECT_EQ(c.Points[2].Label, "Mp1");
   const double mp1 = static_cast<double>(state.MP1Edit.GetValue());
-  EXPECT_NEAR(c.Points[0].Y - c.Lines[0].Y0, mp1, 1e-3);
+  EXPECT_NEAR(c.Points[2].Y - c.Lines[0].Y0, mp1, 1e-3);
+  EXPECT_NEAR(c.Points[1].T - c.Points[0].T, static_cast<double>(state.TauEdit.GetValue()), 0.01);
 }
 
 }  // namespace
