@@ -94,8 +94,12 @@ std::vector<TCompareRow> RunAllMethods(TBlockState& state) {
 void RefineRows(const TBlockState& state, std::vector<TCompareRow>& rows) {
   for (TCompareRow& row : rows) {
     if (!row.HasModel) continue;
+    row.Messages.clear();  // a row with a model has only the texts of its last refinement
     row.Refinement = RefineModel(row.Model, CompareTime(state), CompareOutput(state));
-    if (!row.Refinement->Ok) row.Messages.push_back(row.Refinement->Reason);
+    const TRefineResult& r = *row.Refinement;
+    if (!r.Ok) row.Messages.push_back(r.Reason);
+    if (r.Ok && r.BoundHit) row.Messages.push_back(kBoundHitText);
+    if (r.Ok && r.AtWindowEdge) row.Messages.push_back(kWindowEdgeText);
   }
 }
 

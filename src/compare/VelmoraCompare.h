@@ -17,6 +17,11 @@ namespace velmora {
 inline constexpr const char* kMethodDisabledText =
     "Für diesen Streckentyp nicht freigegeben: Ermitteln Sie zunächst den Streckentyp.";
 inline constexpr const char* kNoModelText = "Kein Modell ermittelt.";
+// Why a refined model should not be trusted as it stands.
+inline constexpr const char* kBoundHitText =
+    "Vorsicht: Ein Parameter des optimierten Modells liegt an seiner Schranke.";
+inline constexpr const char* kWindowEdgeText =
+    "Vorsicht: Die optimierte Totzeit liegt am Rand des Zeitfensters.";
 
 struct TCompareRow {
   std::string Method;
@@ -39,7 +44,9 @@ struct TCompareRow {
 // order. The state ends as after the last method's button.
 std::vector<TCompareRow> RunAllMethods(TBlockState& state);
 
-// Refines the model of every row that has one against the normalised output.
+// Refines the model of every row that has one against the normalised output;
+// a refusal, a bound hit and a dead time at the window's edge add their text
+// to the row's messages.
 void RefineRows(const TBlockState& state, std::vector<TCompareRow>& rows);
 
 // By the refined FQS where there is one, else by FQS; rows without a model

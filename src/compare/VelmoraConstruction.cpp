@@ -26,7 +26,8 @@ double FinalValue(const TSamples& s) {
   return (static_cast<double>(s.Y[s.N - 1]) + s.Y[s.N - 2] + s.Y[s.N - 3]) / 3;
 }
 
-// The tangent at the steepest point, from its zero at Tu to Tu + Tg.
+// The tangent at the steepest point from its zero at Tu to the final value at
+// Tu + Tg, and the line of the final value.
 TConstruction Tangent(const TBlockState& state, const TSamples& s, double tu, double tg) {
   TConstruction c;
   const double dt = static_cast<double>(s.T[1]) - s.T[0];
@@ -36,7 +37,7 @@ TConstruction Tangent(const TBlockState& state, const TSamples& s, double tu, do
   const double top = state.Type1RB ? static_cast<double>(slope) * tg : s.Y[s.N - 1];
   const double end = state.Type1RB ? tu + tg : tu + top / static_cast<double>(slope);
   c.Lines.push_back({tu, 0, end, top});
-  c.Lines.push_back({tu, 0, tu, top});
+  c.Lines.push_back({s.T[0], top, s.T[s.N - 1], top});
   c.Points.push_back({s.T[centre], s.Y[centre], "Wendepunkt"});
   c.Points.push_back({tu, 0, "Tu"});
   if (state.Type1RB) {

@@ -23,6 +23,7 @@
 
 #include "identification/VelmoraIdent.h"
 #include "state/VelmoraNorm.h"
+#include "window/VelmoraComparePage.h"
 #include "window/VelmoraFormLayout.h"
 #include "window/VelmoraHelp.h"
 #include "window/VelmoraImages.h"
@@ -84,6 +85,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent, Qt::Window | Qt::WindowStaysOn
   PageControl1->addTab(CreateNormalisedPage(), "Signale normiert");
   PageControl1->addTab(CreateAnalysisPage(), "Analyse");
   PageControl1->addTab(CreateIdentificationPage(), "Identifikation");
+  PageControl1->addTab(new TComparePage(state_), "Vergleich");
   PageControl1->setCurrentIndex(3);
   panelLayout->addWidget(PageControl1, 1);
 

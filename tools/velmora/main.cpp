@@ -35,6 +35,7 @@ CLI::Validator NumberText() {
 // The plots are drawn by the window's own routines, which need a GUI
 // application; without a display it runs offscreen.
 void WritePlotImages(velmora::TBlockState& state, const std::string& dir,
+                     const std::optional<std::vector<velmora::TCompareRow>>& comparison,
                      velmora::TMessageCollector& messages) {
   if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
@@ -43,7 +44,9 @@ void WritePlotImages(velmora::TBlockState& state, const std::string& dir,
   static char* argv[] = {name, nullptr};
   QGuiApplication application(argc, argv);
   std::string error;
-  if (!velmora::WritePlots(state, dir, error)) messages.Entries.push_back({"plots", error});
+  if (!velmora::WritePlots(state, dir, error) ||
+      (comparison && !velmora::WriteComparePlot(state, *comparison, dir, error)))
+    messages.Entries.push_back({"plots", error});
 }
 
 bool ReadFile(const std::string& path, std::string& text) {
@@ -78,7 +81,7 @@ int Identify(const std::string& file, bool demo, const TIdentifyOptions& options
     velmora::RunIdentify(state, rows, resolved, messages);
     std::optional<std::vector<velmora::TCompareRow>> comparison;
     if (compare.Compare || compare.Refine) comparison = velmora::CompareAll(state, compare.Refine);
-    if (plots) WritePlotImages(state, *plots, messages);
+    if (plots) WritePlotImages(state, *plots, comparison, messages);
     if (json) {
       auto report = velmora::JsonReport(state, messages);
       if (comparison) velmora::AddComparisonJson(report, *comparison);
