@@ -69,6 +69,18 @@ TCompareRow RunMethod(TBlockState& state, const TMethod& method, const std::stri
 
 }  // namespace
 
+std::string MethodCaption(std::string_view method) {
+  static constexpr std::pair<std::string_view, const char*> kCaptions[] = {
+      {"Kuepfmueller", "Küpfmüller"},
+      {"PTn", "P-Tn"},
+      {"PT2S", "P-T2S"},
+      {"TuTg", "Tu/Tg"},
+      {"ThalLarsen", "Thal-Larsen"}};
+  for (const auto& [name, caption] : kCaptions)
+    if (method == name) return caption;
+  return std::string(method);
+}
+
 std::span<const float> CompareTime(const TBlockState& state) {
   const int32_t n = std::min(state.FNormTime.Count(), state.FNormOutput.Count());
   return {state.FNormTime.Data(), static_cast<size_t>(n)};

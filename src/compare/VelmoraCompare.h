@@ -6,6 +6,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "refine/RefineFit.h"
@@ -38,6 +39,9 @@ struct TCompareRow {
   const TStepModel& BestModel() const { return Refined() ? Refinement->Model : Model; }
   const TFitMeasures& BestFit() const { return Refined() ? Refinement->Fit : Fit; }
 };
+
+// The name of a method as the window shows it: "Küpfmüller", "Tu/Tg", ...
+std::string MethodCaption(std::string_view method);
 
 // Runs the analysis when no method is enabled yet, then every enabled method
 // with its messages collected, and returns one row per method in the method

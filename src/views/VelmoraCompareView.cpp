@@ -55,7 +55,9 @@ bool TCompareView::Paint(orb::TCanvas& canvas, const orb::TRect& box,
       if (chosen && rows[r].Refined())
         DrawModel(rows[r].Model, ModelCurveColor(r), 1, orb::TLineStyle::Dashed);
     }
-    if (selected >= 0 && selected < static_cast<int>(rows.size()))
+    // A method that gave no model leaves fields that construct nothing.
+    if (selected >= 0 && selected < static_cast<int>(rows.size()) &&
+        rows[static_cast<size_t>(selected)].HasModel)
       DrawConstruction(rows[static_cast<size_t>(selected)]);
     FGraphic.DrawPlotBorder();
     DrawLegend(rows, selected);
@@ -88,8 +90,8 @@ void TCompareView::DrawLegend(const std::vector<TCompareRow>& rows, int selected
   entry("Messung", kOutputColor, 2);
   for (size_t r = 0; r < rows.size(); ++r)
     if (rows[r].HasModel)
-      entry(rows[r].Method + (rows[r].Refined() ? " (optimiert)" : ""), ModelCurveColor(r),
-            static_cast<int>(r) == selected ? 3 : 1);
+      entry(MethodCaption(rows[r].Method) + (rows[r].Refined() ? " (optimiert)" : ""),
+            ModelCurveColor(r), static_cast<int>(r) == selected ? 3 : 1);
 }
 
 void TCompareView::DrawConstruction(const TCompareRow& row) {

@@ -66,7 +66,7 @@ int TCompareTableModel::columnCount(const QModelIndex& parent) const {
 QVariant TCompareTableModel::Display(const TCompareRow& row, int column) const {
   switch (column) {
     case kMethod:
-      return QString::fromStdString(row.Method);
+      return QString::fromStdString(MethodCaption(row.Method));
     case kMessages:
       return Messages(row);
   }
