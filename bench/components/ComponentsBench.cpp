@@ -65,6 +65,19 @@ void FormatSimNumbers(benchmark::State& state) {
 }
 BENCHMARK(FormatSimNumbers);
 
+// The form the file writer uses: into a line buffer, no string.
+void FormatSimNumbersIntoBuffer(benchmark::State& state) {
+  const std::vector<float> samples = CurveSamples();
+  size_t i = 0;
+  char line[orb::kSimNumberWidth];
+  for (auto _ : state) {
+    orb::FormatSimNumber(samples[i++ & 1023], line);
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(FormatSimNumbersIntoBuffer);
+
 // The C library's "%.14E" of the same samples: a reference for noisy machines.
 void SnprintfReference(benchmark::State& state) {
   const std::vector<float> samples = CurveSamples();
