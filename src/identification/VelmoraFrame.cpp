@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <thread>
-#include <vector>
 
 #include "components/OrbMessages.h"
 
@@ -79,38 +77,12 @@ long double PlantGain(TBlockState& state) {
   return state.InEdit.GetValue() * state.KSEdit.GetValue();
 }
 
-namespace {
-// Below this many samples a model curve is not worth sharing out.
-constexpr int32_t kParallelFrom = 1 << 16;
-
-// Evaluates the model at every time. A model is a pure function of the time, so
-// long curves are shared out between threads; every sample is computed exactly
-// as it would be alone.
-void EvaluateModel(const float* times, float* values, int32_t n,
-                   const std::function<long double(long double)>& model) {
-  const auto range = [&](int32_t begin, int32_t end) {
-    for (int32_t i = begin; i < end; ++i) values[i] = static_cast<float>(model(times[i]));
-  };
-  const int32_t threads =
-      n < kParallelFrom
-          ? 1
-          : static_cast<int32_t>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
-  if (threads == 1) return range(0, n);
-  std::vector<std::thread> workers;
-  const int32_t chunk = (n + threads - 1) / threads;
-  for (int32_t begin = chunk; begin < n; begin += chunk)
-    workers.emplace_back(range, begin, std::min(n, begin + chunk));
-  range(0, std::min(n, chunk));
-  for (std::thread& worker : workers) worker.join();
-}
-}  // namespace
-
-bool BuildModelCurve(TBlockState& state, const std::function<long double(long double)>& model) {
+bool BuildModelCurve(TBlockState& state, const TClosedModel& model) {
   state.FModelTime.Clear();
   state.FModelOutput.Clear();
   const int32_t n = state.FNormTime.Count();
   float* values = state.FModelOutput.Extend(n);
-  EvaluateModel(state.FNormTime.Data(), values, n, model);
+  EvaluateModelCurve(model, state.FNormTime.Data(), values, n);
   if (!std::all_of(values, values + n, [](float y) { return std::isfinite(y); })) {
     state.FModelOutput.Clear();
     ShowInformation(kModelNotFiniteText);

@@ -3,9 +3,9 @@
 // grid and the two fit measures.
 #pragma once
 
-#include <functional>
 #include <string>
 
+#include "identification/VelmoraModelCurve.h"
 #include "state/VelmoraState.h"
 
 namespace velmora {
@@ -54,7 +54,7 @@ long double PlantGain(TBlockState& state);
 // Empties the model lists and fills them with the normalised time grid and the
 // model's response at each time. A response that is not finite anywhere leaves
 // both lists empty, tells the user and returns false.
-bool BuildModelCurve(TBlockState& state, const std::function<long double(long double)>& model);
+bool BuildModelCurve(TBlockState& state, const TClosedModel& model);
 
 // Sum of squared errors and mean absolute error of the model curve against the
 // normalised output, summed in extended precision over the common samples.

@@ -2,7 +2,6 @@
 // y(t) = K (1 - e^(-(t - Tt)/T1)) from t = Tt on, 0 before.
 #include <cfloat>
 #include <cmath>
-#include <limits>
 
 #include "identification/VelmoraFrame.h"
 #include "identification/VelmoraIdent.h"
@@ -14,19 +13,12 @@ namespace {
 
 constexpr const char* kStrejcFailureText = "Parameter konnten nicht ermittelt werden.";
 
-long double PT1TtResponse(long double t, long double k, long double tt, long double t1) {
-  if (t < tt) return 0;
-  // Without a time constant the formula has no value from the dead time on.
-  if (t1 == 0) return std::numeric_limits<long double>::quiet_NaN();
-  return k * (1 - std::exp(-(t - tt) / t1));
-}
-
 void BuildPT1TtCurve(TBlockState& state, orb::TRealEdit& ttEdit, orb::TRealEdit& t1Edit,
                      orb::TRealEdit& fqsEdit, orb::TRealEdit& meanErrorEdit) {
   const long double k = PlantGain(state);
   const long double tt = ttEdit.GetValue();
   const long double t1 = t1Edit.GetValue();
-  if (BuildModelCurve(state, [&](long double t) { return PT1TtResponse(t, k, tt, t1); }))
+  if (BuildModelCurve(state, TPT1TtModel{k, tt, t1}))
     FinishModelCommand(state, fqsEdit, meanErrorEdit);
 }
 

@@ -1,7 +1,6 @@
 #include "identification/VelmoraMethodTools.h"
 
 #include <cmath>
-#include <limits>
 
 #include "components/OrbUtils.h"
 
@@ -19,14 +18,6 @@ constexpr const char* kSimulationStoppedFormat =
 void ReduceOrder(orb::TTransferModel& model) {
   while (model.DenDegree > 0 && model.Den[model.DenDegree] == 0) --model.DenDegree;
   if (model.NumDegree > model.DenDegree) model.NumDegree = model.DenDegree;
-}
-
-// u K (1 - T1/(T1 - T2) e^(-t/T1) + T2/(T1 - T2) e^(-t/T2)); not finite where
-// the formula has no value (T1 = T2, or t = 0 with a time constant of 0).
-long double PT1T2Response(long double t, long double gain, long double t1, long double t2) {
-  const long double d = t1 - t2;
-  if (d == 0) return std::numeric_limits<long double>::quiet_NaN();
-  return gain * (1 - t1 / d * std::exp(-t / t1) + t2 / d * std::exp(-t / t2));
 }
 
 }  // namespace
@@ -61,7 +52,7 @@ void PT1T2ModelCommand(TBlockState& state, orb::TRealEdit& t1Edit, orb::TRealEdi
   const long double gain = PlantGain(state);
   const long double t1 = t1Edit.GetValue();
   const long double t2 = t2Edit.GetValue();
-  if (BuildModelCurve(state, [&](long double t) { return PT1T2Response(t, gain, t1, t2); }))
+  if (BuildModelCurve(state, TPT1T2Model{gain, t1, t2}))
     FinishModelCommand(state, fqsEdit, meanErrorEdit);
 }
 

@@ -52,11 +52,6 @@ bool ScanOscillation(const TBlockState& state, TOscillation& o) {
   return false;
 }
 
-long double PT2SResponse(long double t, long double gain, long double d, long double w0) {
-  const long double root = std::sqrt(1 - d * d);
-  return gain * (1 - std::exp(-d * w0 * t) / root * std::cos(w0 * root * t - std::atan(d / root)));
-}
-
 }  // namespace
 
 int CalcPT2S(TBlockState& state) {
@@ -87,7 +82,7 @@ void PT2SButtonClick(TBlockState& state) {
   const long double gain = PlantGain(state);
   const long double d = state.DEdit.GetValue();
   const long double w0 = state.w0Edit.GetValue();
-  if (BuildModelCurve(state, [&](long double t) { return PT2SResponse(t, gain, d, w0); }))
+  if (BuildModelCurve(state, TPT2SModel{gain, d, w0}))
     FinishModelCommand(state, state.FQSPT2SEdit, state.MeanErrorPT2SEdit);
 }
 
