@@ -138,6 +138,15 @@ def identification(binary, rows, runs, folder):
     return timings, estimates
 
 
+def print_timings(rows, ratio_title, errors):
+    """Seconds and the ratio to the first row; the error where one is known."""
+    reference = rows[0][1]
+    print(f"{'':36} {'seconds':>9} {ratio_title:>15} {'max |error|' if errors else '':>12}")
+    for name, seconds in rows:
+        error = f"{errors[name]:12.3g}" if name in errors else ""
+        print(f"{name:36} {seconds:9.4f} {seconds / reference:15.2f} {error}")
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("bin_dir", nargs="?", default="build/dev/bin")
@@ -150,23 +159,16 @@ def main():
         sys.exit(f"no velmora in {args.bin_dir}")
     with tempfile.TemporaryDirectory() as folder:
         rows, errors = simulation(binary, args.points, args.runs, folder)
-        reference = rows[0][1]
         print(f"Step response of {GAIN}/((1+s)(1+2s)(1+5s)), {args.points} points, "
               f"median of {args.runs} runs")
-        print(f"{'':36} {'seconds':>9} {'/ velmora text':>15} {'max |error|':>12}")
-        for name, seconds in rows:
-            print(f"{name:36} {seconds:9.4f} {seconds / reference:15.2f} {errors[name]:12.3g}")
+        print_timings(rows, "/ velmora text", errors)
         timings, estimates = identification(binary, args.rows, args.runs, folder)
-        reference = timings[0][1]
         print(f"\nFirst order plus dead time K={PLANT_GAIN} T1={PLANT_T1} Tt={PLANT_TT}, "
               f"{args.rows} rows with noise 0.002")
-        print(f"{'':36} {'seconds':>9} {'/ velmora':>15}")
-        for name, seconds in timings:
-            print(f"{name:36} {seconds:9.4f} {seconds / reference:15.2f}")
+        print_timings(timings, "/ velmora", {})
         print(f"{'':36} {'K':>9} {'T1':>9} {'Tt':>9}")
         for name, (k, t1, tt) in estimates.items():
             print(f"{name:36} {k:9.4f} {t1:9.4f} {tt:9.4f}")
-
 
 if __name__ == "__main__":
     main()
