@@ -1,5 +1,6 @@
 #include "simulation/OrbSimul.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "components/OrbMessages.h"
@@ -170,6 +171,11 @@ TSimulResult RunGrid(const Coefficients& coefficients, int32_t order, int32_t n,
   std::array<long double, Order ? Order : kMaxOrder> x{};
   std::array<long double, Order ? Order : kMaxOrder> next;
   TDelayRing<float> buffer;
+  // The outputs go into room taken in chunks; what a stop leaves unused is
+  // given back at the end.
+  constexpr int32_t kChunk = 4096;
+  float* out = nullptr;
+  int32_t room = 0;
   int32_t i = 1;
   for (; i <= n - 1; ++i) {
     const Coefficients& model = coefficients.ForStep();
@@ -190,8 +196,14 @@ TSimulResult RunGrid(const Coefficients& coefficients, int32_t order, int32_t n,
     y = y + model.D();
     // Both signs: an unstable model must not drive an infinity into the lists.
     if (!(std::fabs(y) <= kOverflowLimit)) break;
-    output.Add(PushDelayed(buffer, delay, static_cast<float>(y)));
+    if (room == 0) {
+      room = std::min(kChunk, n - i);
+      out = output.Extend(room);
+    }
+    *out++ = PushDelayed(buffer, delay, static_cast<float>(y));
+    --room;
   }
+  for (; room > 0; --room) output.DeleteAndFree(output.Count() - 1);
   // A floating counter spares the integer conversion through memory.
   long double index = 1;
   for (int32_t k = 1; k < i; ++k, index += 1) time.Add(index * step);
