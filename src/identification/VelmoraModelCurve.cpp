@@ -195,11 +195,15 @@ class TPT1TtCurve {
   void Run(const float* t, float* y, TBlock& b) const {
     for (int32_t i = 0; i < kBlock; ++i) b.Set(i, -(Exact(t[i]) - deadTime_) / t1_);
     Apply<Sleef_expd2_u10>(b.Argument, b.Value);
+    for (int32_t i = 0; i < kBlock; ++i)
+      b.Decided[i] = Decide(gain_ * (Exact(1) - b.Exp1(i)), y[i]);
+    // Before the dead time the response is 0; in a loop of its own, so the
+    // one above stays free of the comparison and vectorises.
     for (int32_t i = 0; i < kBlock; ++i) {
-      const bool decided = Decide(gain_ * (Exact(1) - b.Exp1(i)), y[i]);
-      const bool before = std::isless(t[i], start_);
-      y[i] = before ? 0 : y[i];
-      b.Decided[i] = before | decided;
+      if (t[i] < start_) {
+        y[i] = 0;
+        b.Decided[i] = true;
+      }
     }
   }
 
