@@ -2,12 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cfenv>
 #include <cmath>
 #include <csignal>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <limits>
+#include <random>
 #include <sstream>
 
 #include <sys/resource.h>
@@ -53,6 +58,47 @@ TEST(FormatSimNumber, Table) {
     const std::string text = FormatSimNumber(row.value);
     EXPECT_EQ(text, row.text);
     EXPECT_EQ(text.size(), 23u);
+  }
+}
+
+// The curve-file form by the C library: its exact expansion tells a tie at the
+// 16th significant digit, which rounds away from zero, that is upward for the
+// magnitude; everything else rounds to nearest. An oracle independent of the
+// formatter.
+std::string SimNumberOracle(long double value) {
+  const long double magnitude = std::fabs(value);
+  char exact[320];
+  std::snprintf(exact, sizeof exact, "%.250Le", magnitude);  // exact for the values used
+  const bool tie = exact[16] == '5' && std::all_of(exact + 17, std::strchr(exact, 'e'),
+                                                   [](char c) { return c == '0'; });
+  const int mode = std::fegetround();
+  std::fesetround(tie ? FE_UPWARD : FE_TONEAREST);
+  char rounded[64];  // d.ddddddddddddddde+x
+  std::snprintf(rounded, sizeof rounded, "%.14Le", magnitude);
+  std::fesetround(mode);
+  const int exponent = std::atoi(std::strchr(rounded, 'e') + 1);
+  char text[32];
+  std::snprintf(text, sizeof text, "%c%.16sE%c%04d", value < 0 ? '-' : ' ', rounded,
+                exponent < 0 ? '-' : '+', std::abs(exponent));
+  return text;
+}
+
+TEST(FormatSimNumber, MatchesTheExactExpansionOnRandomValues) {
+  for (long double tie : {0x1p-22L, -0x1p-22L, 9.999999999999995000527L})
+    EXPECT_EQ(FormatSimNumber(tie), SimNumberOracle(tie));
+  std::mt19937_64 engine(23);
+  for (int i = 0; i < 200'000; ++i) {
+    // Every finite single, by its bits; extended values with all 64 bits.
+    float single;
+    const auto bits = static_cast<uint32_t>(engine());
+    std::memcpy(&single, &bits, sizeof single);
+    if (std::isfinite(single) && single != 0) {
+      ASSERT_EQ(FormatSimNumber(single), SimNumberOracle(single)) << "single bits " << bits;
+    }
+    const long double extended = std::ldexp(static_cast<long double>(engine() | (1ull << 63)),
+                                            static_cast<int>(engine() % 160) - 143) *
+                                 (engine() % 2 ? 1 : -1);
+    ASSERT_EQ(FormatSimNumber(extended), SimNumberOracle(extended));
   }
 }
 
