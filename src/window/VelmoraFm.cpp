@@ -100,7 +100,9 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent, Qt::Window | Qt::WindowStaysOn
   QFont face("Liberation Sans");
   face.setPixelSize(11);
   setFont(face);
-  setGeometry(406, 189, 565, 527);
+  // Placed as it is read back for the system file: frame position, client size.
+  move(406, 189);
+  resize(565, 527);
   ImageList1 = ToolbarImages();
 
   BottomPanel = new QWidget(this);
@@ -253,7 +255,8 @@ void TForm1::CreateStatusBar() {
   StatusBar1->setSizeGripEnabled(false);
   statusPanel0_ = new QLabel(StatusBar1);
   statusPanel0_->setObjectName("StatusPanel0");
-  statusPanel0_->setFixedWidth(75);
+  // 75 pixels, wider for a longer text such as where a print went.
+  statusPanel0_->setMinimumWidth(75);
   statusPanel1_ = new QLabel("Velmora – Streckenidentifikation", StatusBar1);
   statusPanel1_->setObjectName("StatusPanel1");
   statusPanel1_->setFixedWidth(200);
@@ -620,6 +623,7 @@ void TForm1::StateChanged() {
   for (int i = 0; i < PageControl2->count(); ++i)
     PageControl2->setTabText(i, QString::fromStdString(state_.PageControl2Captions.at(i)));
   statusPanel0_->setText(QString::fromStdString(state_.StatusText));
+  statusPanel0_->setToolTip(statusPanel0_->text());
   toolButton6_->setChecked(state_.ToolButton6Down);
   toolButton4_->setChecked(state_.ToolButton4Down);
   toolButton5_->setChecked(state_.ToolButton5Down);

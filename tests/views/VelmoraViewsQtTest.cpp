@@ -186,11 +186,12 @@ TEST(VelmoraViewsQt, WithoutAPrinterThePageGoesIntoAPdfAndTheStatusSaysWhere) {
   TBlockState state;
   DemoRun(state);
   TPlotViews views(state);
-  const QString dir = QDir(kShots).absoluteFilePath("fallback");
+  const QString dir = QDir(kShots).absoluteFilePath("fallback/Dokumente");
   QDir(dir).removeRecursively();
   PrintActivePage(views, 3, {0, 0, 800, 500}, dir);
   if (!QPrinterInfo::defaultPrinter().isNull()) GTEST_SKIP() << "a printer is configured";
-  const QStringList files = QDir(dir).entryList({"Velmora-Druck-*.pdf"});
+  // The made folder holds a file named after the page and the time.
+  const QStringList files = QDir(dir).entryList({"Velmora-Druck-Identifikation-*.pdf"});
   ASSERT_EQ(files.size(), 1);
   EXPECT_NE(state.StatusText.find(QDir(dir).filePath(files[0]).toStdString()), std::string::npos)
       << state.StatusText;

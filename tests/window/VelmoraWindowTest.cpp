@@ -61,7 +61,14 @@ TEST(VelmoraWindow, FreshWindowShowsTheStartState) {
   TForm1 form;
   EXPECT_EQ(form.windowTitle(), "Velmora");
   EXPECT_TRUE(form.windowFlags() & Qt::WindowStaysOnTopHint);
-  EXPECT_EQ(form.geometry(), QRect(406, 189, 565, 527));
+  form.show();
+  // As the system file's lines 2 to 5 read them; setting them back changes nothing.
+  EXPECT_EQ(QRect(form.Left(), form.Top(), form.Width(), form.Height()), QRect(406, 189, 565, 527));
+  form.SetLeft(form.Left());
+  form.SetTop(form.Top());
+  form.SetWidth(form.Width());
+  form.SetHeight(form.Height());
+  EXPECT_EQ(QRect(form.Left(), form.Top(), form.Width(), form.Height()), QRect(406, 189, 565, 527));
   EXPECT_EQ(form.PageControl1->tabText(form.PageControl1->currentIndex()), "Identifikation");
   for (const char* name : kMethodButtons) {
     SCOPED_TRACE(name);

@@ -41,10 +41,11 @@ void THostWindow::Simulate() {
   ShowMessage(QStringLiteral("%1 Schritte gerechnet.").arg(steps));
 }
 
-// Closing the host ends the program; the block window only minimises when closed.
+// Closing the host ends the program. quit() would first ask every window to
+// close and give up at the block window, whose close only minimises it.
 void THostWindow::closeEvent(QCloseEvent* event) {
   event->accept();
-  QApplication::quit();
+  QCoreApplication::exit(0);
 }
 
 void THostWindow::SaveSystem() {
