@@ -22,6 +22,7 @@
 
 #include "identification/VelmoraIdent.h"
 #include "state/VelmoraNorm.h"
+#include "window/VelmoraDesktop.h"
 #include "window/VelmoraHelp.h"
 #include "window/VelmoraImages.h"
 #include "window/VelmoraInfoDlg.h"
@@ -93,6 +94,7 @@ struct TForm1::TMethodCommand {
 };
 
 TForm1::TForm1(QWidget* parent) : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint) {
+  InstallGermanQtTexts();
   setObjectName("Form1");
   setWindowTitle("Velmora");
   setWindowIcon(BlockIcon());
@@ -658,6 +660,7 @@ void TForm1::Info2Click() {
 void TForm1::ToolButton12Click() {
   if (!HelpWindow) HelpWindow = new THelpWindow(this);
   HelpWindow->ShowTopic(HelpFilePath(), kHelpIndexTopic);
+  KeepOnScreen(*HelpWindow);
   HelpWindow->show();
   HelpWindow->raise();
   HelpWindow->activateWindow();
@@ -714,6 +717,7 @@ void TForm1::ShowNormal() {
 }
 
 void TForm1::Minimise() {
+  LeaveHostWindowForMinimising(*this);
   showMinimized();
 }
 
