@@ -23,6 +23,7 @@
 #include "identification/VelmoraIdent.h"
 #include "state/VelmoraNorm.h"
 #include "window/VelmoraDesktop.h"
+#include "window/VelmoraFmLook.h"
 #include "window/VelmoraHelp.h"
 #include "window/VelmoraImages.h"
 #include "window/VelmoraInfoDlg.h"
@@ -131,6 +132,8 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent, Qt::Window | Qt::WindowStaysOn
   layout->addWidget(BottomPanel, 1);
   layout->addWidget(StatusBar1);
   OnSaveCurve = [this](int item) { Eingangssignaloriginal1Click(state_, item, this); };
+  ColourCursorFields(*this);
+  KeepGroupsAtTheirWidth(*this);
   FormCreate();
 }
 

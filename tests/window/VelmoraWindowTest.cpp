@@ -18,6 +18,7 @@
 #include <QtTest/QTest>
 #include <cmath>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,29 @@ void OnModalDialog(std::function<void(QWidget&)> act) {
     ASSERT_NE(dialog, nullptr);
     act(*dialog);
   });
+}
+
+// Visible widgets under `root` that overlap a sibling or stick out of their parent.
+std::vector<std::string> Overlaps(const QWidget& root) {
+  std::vector<std::string> found;
+  const QList<QWidget*> children = root.findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+  for (int i = 0; i < children.size(); ++i) {
+    const QWidget* a = children[i];
+    if (!a->isVisible() || a->isWindow()) continue;
+    if (!root.rect().contains(a->geometry()))
+      found.push_back(a->objectName().toStdString() + " outside " +
+                      root.objectName().toStdString());
+    for (int j = i + 1; j < children.size(); ++j) {
+      const QWidget* b = children[j];
+      if (b->isVisible() && !b->isWindow() && a->geometry().intersects(b->geometry()))
+        found.push_back(a->objectName().toStdString() + "/" + a->metaObject()->className() +
+                        " over " + b->objectName().toStdString() + "/" +
+                        b->metaObject()->className());
+    }
+    const std::vector<std::string> inner = Overlaps(*a);
+    found.insert(found.end(), inner.begin(), inner.end());
+  }
+  return found;
 }
 
 const char* const kMethodButtons[] = {"KuepfmuellerButton", "StrejcButton",    "PT1T2TuTgButton",
@@ -385,4 +409,68 @@ TEST(VelmoraWindow, PlaceSizeStateAndPageForTheSystemFile) {
   EXPECT_EQ(form.WindowStateCode(), velmora::kWindowMaximised);
   form.SetWindowStateCode(velmora::kWindowNormal);
   EXPECT_EQ(form.WindowStateCode(), velmora::kWindowNormal);
+}
+
+// Gap between the end of each shown label's text and its field, by label.
+std::map<const QLabel*, int> LabelGaps(const TForm1& form) {
+  std::map<const QLabel*, int> gaps;
+  for (const QLabel* label : form.findChildren<QLabel*>()) {
+    const QWidget* field = label->buddy();
+    if (!field || !field->isVisible()) continue;
+    // Where the text ends, whatever room the label has been given.
+    const int textEnd =
+        label->alignment() & Qt::AlignRight
+            ? label->contentsRect().right()
+            : label->contentsRect().left() + label->fontMetrics().horizontalAdvance(label->text());
+    gaps[label] =
+        field->mapTo(&form, QPoint(0, 0)).x() - label->mapTo(&form, QPoint(textEnd, 0)).x();
+  }
+  return gaps;
+}
+
+// At its smallest and at a large size no label, field or button covers
+// another on any page, and labels keep their distance to their fields.
+TEST(VelmoraWindow, NothingOverlapsAtTheMinimumSizeOrMaximised) {
+  TForm1 form;
+  form.show();
+  EXPECT_GT(form.minimumWidth(), 0);
+  EXPECT_LE(form.minimumSize().width(), 565);
+  EXPECT_LE(form.minimumSize().height(), 527);
+  const auto eachPage = [&form](const std::function<void(const std::string&)>& check) {
+    for (int page = 0; page < 4; ++page) {
+      form.PageControl1->setCurrentIndex(page);
+      for (int sub = 0; sub < (page == 3 ? form.PageControl2->count() : 1); ++sub) {
+        if (page == 3) form.PageControl2->setCurrentIndex(sub);
+        QApplication::processEvents();
+        check(std::to_string(page) + "." + std::to_string(sub));
+      }
+    }
+  };
+  std::map<std::string, std::map<const QLabel*, int>> specified;
+  eachPage([&](const std::string& page) { specified[page] = LabelGaps(form); });
+  for (QSize size : {QSize(400, 320), QSize(1600, 1200)}) {
+    form.resize(size);
+    eachPage([&](const std::string& page) {
+      SCOPED_TRACE(testing::Message() << size.width() << " wide, page " << page);
+      EXPECT_EQ(Overlaps(form), std::vector<std::string>());
+      EXPECT_EQ(LabelGaps(form), specified[page]);
+    });
+  }
+}
+
+// Each cursor and marker field shows its text in the colour of its line.
+TEST(VelmoraWindow, CursorAndMarkerFieldsTakeTheColoursOfTheirLines) {
+  TForm1 form;
+  const QColor navy(0, 0, 0x80), green(0, 0x80, 0);
+  const std::pair<const char*, QColor> rows[] = {
+      {"t1CursorEdit", navy},      {"In1CursorEdit", navy},    {"Out1CursorEdit", navy},
+      {"t1CursorNormEdit", navy},  {"y1CursorNormEdit", navy}, {"t2CursorEdit", green},
+      {"In2CursorEdit", green},    {"Out2CursorEdit", green},  {"t2CursorNormEdit", green},
+      {"y2CursorNormEdit", green}, {"dtCursorEdit", QColor()}, {"dtNormEdit", QColor()},
+  };
+  const QColor plain = form.palette().color(QPalette::Text);
+  for (const auto& [name, colour] : rows)
+    EXPECT_EQ(Child<QLineEdit>(form, name)->palette().color(QPalette::Text),
+              colour.isValid() ? colour : plain)
+        << name;
 }
