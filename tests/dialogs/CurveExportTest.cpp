@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -232,6 +233,20 @@ TEST_F(CurveExport, SaveSimFileWithAndWithoutTheProjectDialog) {
     EXPECT_EQ(lines[9], " 5.00000000000000E-0001 -2.00000000000000E+0000");
   }
   EXPECT_TRUE(messages_.Messages.empty());
+}
+
+// The dialog opens in the documents folder, then where the last curve went.
+TEST_F(CurveExport, SaveDialogStartsInTheDocumentsFolderThenTheLastOne) {
+  orb::FamilySettings.AutoInfoSave = false;
+  EXPECT_EQ(orb::TOrbSaveDialog(nullptr).directory().absolutePath(),
+            QDir(orb::DocumentsFolder()).absolutePath());
+  TModalAnswers answers({ChooseFile(dir_ / "erste.SIM")});
+  TProjectInfo info;
+  std::string fileName = "*.SIM";
+  ASSERT_TRUE(
+      orb::SaveSimFile(nullptr, orb::TSingleList(), orb::TSingleList(), true, info, fileName));
+  EXPECT_EQ(orb::TOrbSaveDialog(nullptr).directory().absolutePath(),
+            QDir(QString::fromStdString(dir_.string())).absolutePath());
 }
 
 TEST_F(CurveExport, NameWithoutExtensionGetsSim) {

@@ -474,3 +474,30 @@ TEST(VelmoraWindow, CursorAndMarkerFieldsTakeTheColoursOfTheirLines) {
               colour.isValid() ? colour : plain)
         << name;
 }
+
+// Qt's own dialogs and buttons speak German once a window exists.
+TEST(VelmoraWindow, QtsStandardTextsAreGerman) {
+  TForm1 form;
+  EXPECT_EQ(QCoreApplication::translate("QFileDialog", "Look in:"), "Suchen in:");
+  EXPECT_NE(QCoreApplication::translate("QPlatformTheme", "Cancel"), "Cancel");
+}
+
+// A long status text, such as where a print went, is shown whole: the panel
+// grows and its tooltip holds the text.
+TEST(VelmoraWindow, StatusPanelGrowsForALongText) {
+  TForm1 form;
+  form.show();
+  const std::string text =
+      "Kein Drucker – gedruckt in /home/benutzer/Dokumente/"
+      "Velmora-Druck-Identifikation-20261224-140000.pdf";
+  form.State().StatusText = text;
+  form.StateChanged();
+  QApplication::processEvents();
+  auto* panel = Child<QLabel>(form, "StatusPanel0");
+  EXPECT_EQ(panel->toolTip().toStdString(), text);
+  EXPECT_GT(panel->width(), 75);
+  form.State().StatusText = "Fertig.";
+  form.StateChanged();
+  QApplication::processEvents();
+  EXPECT_GE(panel->width(), 75);
+}
