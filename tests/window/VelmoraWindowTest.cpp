@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTextBrowser>
@@ -500,4 +501,16 @@ TEST(VelmoraWindow, StatusPanelGrowsForALongText) {
   form.StateChanged();
   QApplication::processEvents();
   EXPECT_GE(panel->width(), 75);
+}
+
+// The help window opens whole on the screen, above the block window.
+TEST(VelmoraWindow, HelpWindowOpensOnTheScreen) {
+  TForm1 form;
+  form.show();
+  form.ToolButton12Click();
+  ASSERT_NE(form.HelpWindow, nullptr);
+  EXPECT_TRUE(form.HelpWindow->windowFlags() & Qt::WindowStaysOnTopHint);
+  const QRect screen = form.HelpWindow->screen()->availableGeometry();
+  EXPECT_TRUE(screen.contains(form.HelpWindow->frameGeometry()))
+      << form.HelpWindow->frameGeometry().x() << "," << form.HelpWindow->frameGeometry().y();
 }
