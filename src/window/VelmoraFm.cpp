@@ -696,6 +696,7 @@ void TForm1::SetWindowStateCode(int code) {
       setWindowState(Qt::WindowNoState);
       break;
     case kWindowMinimised:
+      LeaveHostWindowForMinimising(*this);
       setWindowState(Qt::WindowMinimized);
       break;
     case kWindowMaximised:
