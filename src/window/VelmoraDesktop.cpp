@@ -27,14 +27,7 @@ class TTransientForHint : public QObject {
     window.installEventFilter(this);
   }
 
- protected:
-  bool eventFilter(QObject*, QEvent* event) override {
-    // The show event comes before the window is mapped: set the hint behind it.
-    if (event->type() == QEvent::Show) QTimer::singleShot(0, this, [this] { Set(true); });
-    return false;
-  }
-
- public:
+  // Sets or removes the hint.
   void Set(bool transient) {
     const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
     if (!x11 || !x11->connection() || !window_.windowHandle()) return;
@@ -45,6 +38,13 @@ class TTransientForHint : public QObject {
     else
       xcb_delete_property(x11->connection(), own, XCB_ATOM_WM_TRANSIENT_FOR);
     xcb_flush(x11->connection());
+  }
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    // The show event comes before the window is mapped: set the hint behind it.
+    if (event->type() == QEvent::Show) QTimer::singleShot(0, this, [this] { Set(true); });
+    return false;
   }
 
  private:
