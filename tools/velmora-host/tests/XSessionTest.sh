@@ -6,6 +6,8 @@
 # openbox, xdotool, xprop or xwininfo.
 set -uo pipefail
 unset QT_QPA_PLATFORM WAYLAND_DISPLAY
+# Under the sanitizers: what the X11 platform's libraries keep is not ours.
+export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$(dirname "$0")/XSession.lsan.supp"
 host=$1 library=$2
 for tool in Xvfb openbox xdotool xprop xwininfo; do
   command -v "$tool" > /dev/null || { echo "no $tool: skipped"; exit 77; }
