@@ -226,7 +226,11 @@ class TTempFile {
   }
   // Creates the file with the permissions of the file it will replace, if any.
   bool Create(const std::filesystem::path& target, const struct stat* replaced) {
-    const std::string stem = (target.parent_path() / ("." + target.filename().string())).string();
+    // The dot is put in front in place: GCC 12 at -O3 reports a false
+    // -Wrestrict for "." + name.
+    std::string hidden = target.filename().string();
+    hidden.insert(0, 1, '.');
+    const std::string stem = (target.parent_path() / hidden).string();
     for (int attempt = 0; attempt < 100; ++attempt) {
       std::string name =
           stem + "." + std::to_string(::getpid()) + "-" + std::to_string(counter_++) + ".tmp";

@@ -19,6 +19,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "components/AsUser.h"
 #include "components/OrbConfig.h"
 
 namespace orb {
@@ -241,17 +242,19 @@ TEST_F(SimFile, FullLocationLeavesTheOldFileAsItWas) {
   EXPECT_EQ(Strays(path), 0);
 }
 
-// As root the permission bits do not stop a write, so this case needs a user.
+// Permission bits do not stop root: as root the write runs as nobody.
 TEST_F(SimFile, ReadOnlyFolderLeavesTheOldFileAsItWas) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root may write into a read-only folder";
   const fs::path path = dir_ / "kurve.SIM";
   std::ofstream(path) << "alte Daten";
   ::chmod(dir_.c_str(), 0555);
-  std::string error;
-  EXPECT_FALSE(WriteSimFile(path, List({1}), List({2}), TProjectInfo(), error));
+  orb::testing::ExpectAsUser([&] {
+    std::string error;
+    return !WriteSimFile(path, List({1}), List({2}), TProjectInfo(), error) &&
+           error.find("Zugriff verweigert") != std::string::npos && ReadAll(path) == "alte Daten";
+  });
   ::chmod(dir_.c_str(), 0755);
-  EXPECT_NE(error.find("Zugriff verweigert"), std::string::npos) << error;
   EXPECT_EQ(ReadAll(path), "alte Daten");
+  EXPECT_EQ(Strays(path), 0);
 }
 
 }  // namespace
