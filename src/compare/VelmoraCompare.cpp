@@ -119,7 +119,9 @@ std::vector<TCompareRow> RunAllMethods(TBlockState& state) {
     if (!sink.Messages.empty()) disabledText = sink.Messages.front();
   }
   std::vector<TCompareRow> rows;
-  for (const TMethod& method : Methods()) rows.push_back(RunMethod(state, method, disabledText));
+  for (const TMethod& method : Methods())
+    // A method whose model has no structure to refine yet is left out.
+    if (FindMethodSeed(method.Name)) rows.push_back(RunMethod(state, method, disabledText));
   return rows;
 }
 
