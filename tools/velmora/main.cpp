@@ -1,13 +1,20 @@
 // velmora: the block's identification and model simulation from the command line.
-#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
 #include <cstdlib>
-#include <fstream>
+#include <cstring>
+#include <filesystem>
 #include <iostream>
+#include <new>
 #include <sstream>
 
 #include <CLI/CLI.hpp>
 #include <QGuiApplication>
 
+#include "components/OrbFamily.h"
 #include "tools/velmora/VelmoraIdentify.h"
 #include "tools/velmora/VelmoraSimulate.h"
 #include "views/qt/VelmoraViewsQt.h"
@@ -16,12 +23,15 @@ namespace {
 
 using velmora::TIdentifyOptions;
 
-// CLI11 reads numbers with the C++ streams; values are checked with our parser instead.
+// CLI11 reads numbers with the C++ streams; values are checked with our parser
+// instead, and only finite ones are taken.
 CLI::Validator NumberText() {
   return CLI::Validator(
       [](std::string& text) {
         long double value;
-        return velmora::ParseNumber(text, value) ? std::string() : "not a number: " + text;
+        return velmora::ParseNumber(text, value) && std::isfinite(value)
+                   ? std::string()
+                   : "not a finite number: " + text;
       },
       "NUMBER");
 }
@@ -40,23 +50,37 @@ void WritePlotImages(velmora::TBlockState& state, const std::string& dir,
   if (!velmora::WritePlots(state, dir, error)) messages.Entries.push_back({"plots", error});
 }
 
-bool ReadFile(const std::string& path, std::string& text) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream buffer;
-  buffer << in.rdbuf();
-  text = buffer.str();
-  return !in.bad();
+// The output folders exist before any work starts, so that a folder that cannot
+// be made costs no run.
+void CreateFolder(const std::optional<std::string>& dir) {
+  std::error_code error;
+  if (dir && !dir->empty()) std::filesystem::create_directories(*dir, error);
+  if (error)
+    throw std::invalid_argument("cannot create the folder " + *dir + ": " + error.message());
 }
+
+// An open recording file, closed again at the end.
+class TRecordingFile {
+ public:
+  explicit TRecordingFile(const std::string& path)
+      : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}
+  ~TRecordingFile() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  int Descriptor() const { return fd_; }
+
+ private:
+  int fd_;
+};
 
 int Identify(const std::string& file, bool demo, const TIdentifyOptions& options,
              const std::optional<std::string>& dtText, const std::optional<std::string>& plots,
              bool json) {
-  std::string text;
-  if (demo) {
-    text = velmora::DemoRecording();
-  } else if (!ReadFile(file, text)) {
-    std::cerr << "velmora: cannot read " << file << "\n";
+  const std::string name = demo ? std::string("demo") : file;
+  const std::string demoText = demo ? velmora::DemoRecording() : std::string();
+  TRecordingFile recording(demo ? std::string() : file);
+  if (!demo && recording.Descriptor() < 0) {
+    std::cerr << "velmora: cannot read " << file << ": " << std::strerror(errno) << "\n";
     return 2;
   }
   try {
@@ -66,10 +90,19 @@ int Identify(const std::string& file, bool demo, const TIdentifyOptions& options
       velmora::ParseNumber(*dtText, dt);
       resolved.Dt = dt;
     }
-    const auto rows = velmora::ParseRecording(text);
+    CreateFolder(resolved.CurvesDir);
+    CreateFolder(plots);
     velmora::TBlockState state;
     velmora::TMessageCollector messages;
-    velmora::RunIdentify(state, rows, resolved, messages);
+    velmora::RunIdentify(
+        state,
+        [&](velmora::IRecordingSink& sink) {
+          if (demo)
+            velmora::ReadRecording(demoText, sink);
+          else
+            velmora::ReadRecording(recording.Descriptor(), sink);
+        },
+        resolved, messages);
     if (plots) WritePlotImages(state, *plots, messages);
     if (json)
       // Typed field texts need not be UTF-8: they are printed with U+FFFD.
@@ -79,7 +112,7 @@ int Identify(const std::string& file, bool demo, const TIdentifyOptions& options
     else
       std::cout << velmora::TextReport(state, messages, resolved);
   } catch (const velmora::ERecordingError& e) {
-    std::cerr << "velmora: " << (demo ? std::string("demo") : file) << ": " << e.what() << "\n";
+    std::cerr << "velmora: " << name << ": " << e.what() << "\n";
     return 2;
   } catch (const std::invalid_argument& e) {
     std::cerr << "velmora: " << e.what() << "\n";
@@ -88,9 +121,13 @@ int Identify(const std::string& file, bool demo, const TIdentifyOptions& options
   return 0;
 }
 
-}  // namespace
+// The family settings and the string library, as the block library loads them.
+struct TFamilyModules {
+  TFamilyModules() { orb::InitFamilyModules(); }
+  ~TFamilyModules() { orb::DoneFamilyModules(); }
+};
 
-int main(int argc, char** argv) {
+int Main(int argc, char** argv) {
   CLI::App app{"Velmora: plant identification from recorded step responses"};
   app.require_subcommand(1);
 
@@ -133,10 +170,24 @@ int main(int argc, char** argv) {
 
   try {
     app.parse(argc, argv);
+  } catch (const CLI::Success& e) {
+    return app.exit(e);  // --help
   } catch (const CLI::ParseError& e) {
-    const int code = app.exit(e);
-    return code == 0 ? 0 : 2;
+    std::cerr << "velmora: " << e.what() << "\n";  // one line, without CLI11's hint
+    return 2;
   }
+  const TFamilyModules family;
   if (*identify) return Identify(file, demo, options, dt, plots, json);
   return velmora::RunSimulate(simulate);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    return Main(argc, argv);
+  } catch (const std::bad_alloc&) {
+    std::cerr << "velmora: out of memory\n";
+    return 2;
+  }
 }
