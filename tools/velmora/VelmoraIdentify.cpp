@@ -3,11 +3,10 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "components/OrbFileIO.h"
-#include "components/OrbProjInfo.h"
 #include "identification/VelmoraIdent.h"
 #include "state/VelmoraNorm.h"
 #include "state/VelmoraRun.h"
+#include "tools/velmora/VelmoraOutputFile.h"
 
 namespace velmora {
 
@@ -124,7 +123,7 @@ std::vector<const TMethodCommand*> SelectedMethods(const std::vector<std::string
 void WriteCurve(const std::string& dir, const std::string& name, const orb::TSingleList& time,
                 const orb::TSingleList& values) {
   std::string error;
-  if (!orb::WriteSimFile(dir + "/" + name + ".sim", time, values, orb::TProjectInfo(), error))
+  if (!WriteCurveFile(PathInFolder(dir, name + ".sim"), time, values, error))
     orb::MessageSink().ShowMessageBox(error, "Fehler", orb::kMbIconStop);
 }
 

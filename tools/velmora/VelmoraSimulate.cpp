@@ -8,10 +8,9 @@
 #include <stdexcept>
 #include <vector>
 
-#include "components/OrbFileIO.h"
 #include "components/OrbMessages.h"
-#include "components/OrbProjInfo.h"
 #include "simulation/OrbSimul.h"
+#include "tools/velmora/VelmoraOutputFile.h"
 #include "tools/velmora/VelmoraRecording.h"
 
 namespace velmora {
@@ -120,7 +119,7 @@ int RunSimulate(const TSimulateOptions& options) {
   if (overflow) std::cerr << "velmora: the response exceeds 1e15 and was cut short\n";
   if (options.Out) {
     std::string error;
-    if (orb::WriteSimFile(*options.Out, time, output, orb::TProjectInfo(), error)) return 0;
+    if (WriteCurveFile(*options.Out, time, output, error)) return 0;
     std::cerr << "velmora: " << error << "\n";
     return 2;
   }

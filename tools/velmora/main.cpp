@@ -12,10 +12,12 @@
 #include <sstream>
 
 #include <CLI/CLI.hpp>
+#include <QBuffer>
 #include <QGuiApplication>
 
 #include "components/OrbFamily.h"
 #include "tools/velmora/VelmoraIdentify.h"
+#include "tools/velmora/VelmoraOutputFile.h"
 #include "tools/velmora/VelmoraSimulate.h"
 #include "views/qt/VelmoraViewsQt.h"
 
@@ -37,17 +39,29 @@ CLI::Validator NumberText() {
 }
 
 // The plots are drawn by the window's own routines, which need a GUI
-// application; without a display it runs offscreen.
-void WritePlotImages(velmora::TBlockState& state, const std::string& dir,
-                     velmora::TMessageCollector& messages) {
+// application; without a display it runs offscreen. Returns the error of the
+// first image that could not be written.
+std::string WritePlotImages(velmora::TBlockState& state, const std::string& dir) {
   if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
   static int argc = 1;
   static char name[] = "velmora";
   static char* argv[] = {name, nullptr};
   QGuiApplication application(argc, argv);
-  std::string error;
-  if (!velmora::WritePlots(state, dir, error)) messages.Entries.push_back({"plots", error});
+  velmora::TPlotViews views(state);
+  for (int n = 1; n <= 4; ++n) {
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    std::string error;
+    if (!velmora::RenderPlot(views, n, velmora::kPlotImageSize).save(&buffer, "PNG"))
+      error = "cannot encode plot " + std::to_string(n);
+    else
+      velmora::WriteOutputFile(velmora::PathInFolder(dir, "PaintBox" + std::to_string(n) + ".png"),
+                               std::string_view(png.constData(), png.size()), error);
+    if (!error.empty()) return error;
+  }
+  return "";
 }
 
 // The output folders exist before any work starts, so that a folder that cannot
@@ -103,7 +117,7 @@ int Identify(const std::string& file, bool demo, const TIdentifyOptions& options
             velmora::ReadRecording(recording.Descriptor(), sink);
         },
         resolved, messages);
-    if (plots) WritePlotImages(state, *plots, messages);
+    const std::string plotError = plots ? WritePlotImages(state, *plots) : "";
     if (json)
       // Typed field texts need not be UTF-8: they are printed with U+FFFD.
       std::cout << velmora::JsonReport(state, messages)
@@ -111,6 +125,10 @@ int Identify(const std::string& file, bool demo, const TIdentifyOptions& options
                 << "\n";
     else
       std::cout << velmora::TextReport(state, messages, resolved);
+    if (!plotError.empty()) {
+      std::cerr << "velmora: " << plotError << "\n";
+      return 2;
+    }
   } catch (const velmora::ERecordingError& e) {
     std::cerr << "velmora: " << name << ": " << e.what() << "\n";
     return 2;
@@ -177,6 +195,7 @@ int Main(int argc, char** argv) {
     return 2;
   }
   const TFamilyModules family;
+  velmora::RemoveTemporariesOnSignals();
   if (*identify) return Identify(file, demo, options, dt, plots, json);
   return velmora::RunSimulate(simulate);
 }
