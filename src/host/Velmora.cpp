@@ -3,6 +3,9 @@
 #include <QApplication>
 #include <QToolTip>
 
+#include <pthread.h>
+
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 
@@ -35,7 +38,7 @@ void WriteU32(void* record, int offset, uint32_t value) {
 }
 
 TForm1* FormOf(const void* block) {
-  return block ? Blocks().Find(ReadU32(block, kWindowSlotOffset)) : nullptr;
+  return block ? Blocks().Find(ReadU32(block, kWindowSlotOffset), block) : nullptr;
 }
 
 // The host normally brings its own application object; a host without one gets
@@ -102,6 +105,26 @@ void Apply(TForm1& form, const TSystemLines& lines) {
   form.StateChanged();
 }
 
+// Writes with MSG_NOSIGNAL semantics: a reader that went away makes the write
+// fail instead of sending SIGPIPE, which would end the host. A SIGPIPE that
+// the write raised is taken off this thread before the mask is restored.
+template <typename F>
+void WithoutSigpipe(F&& body) {
+  sigset_t pipe, old, pending;
+  sigemptyset(&pipe);
+  sigaddset(&pipe, SIGPIPE);
+  pthread_sigmask(SIG_BLOCK, &pipe, &old);
+  sigpending(&pending);
+  const bool wasPending = sigismember(&pending, SIGPIPE);
+  body();
+  sigpending(&pending);
+  if (!wasPending && sigismember(&pending, SIGPIPE)) {
+    const timespec now{};
+    sigtimedwait(&pipe, nullptr, &now);
+  }
+  pthread_sigmask(SIG_SETMASK, &old, nullptr);
+}
+
 void WriteName(void* ioRecord, int offset, const char* name) {
   std::memcpy(static_cast<char*>(ioRecord) + offset, name, std::strlen(name) + 1);
 }
@@ -124,21 +147,26 @@ TForm1* FindBlockForm(const void* blockRecord) {
 
 using velmora::TForm1;
 
+// A record that already has its block keeps it: a second block would leave
+// the first one without a handle.
 void InitUserDLL(void* block) {
   velmora::Guarded([&] {
+    if (!block || velmora::FormOf(block)) return;
     velmora::EnsureApplication();
     auto form = std::make_unique<TForm1>();
     velmora::AttachViews(*form);
     TForm1* shown = form.get();
-    velmora::WriteU32(block, velmora::kWindowSlotOffset, velmora::Blocks().Add(std::move(form)));
+    velmora::WriteU32(block, velmora::kWindowSlotOffset,
+                      velmora::Blocks().Add(std::move(form), block));
     shown->show();
   });
 }
 
 void DisposeUserDLL(void* block) {
   velmora::Guarded([&] {
+    if (!block) return;
     QToolTip::hideText();
-    velmora::Blocks().Remove(velmora::ReadU32(block, velmora::kWindowSlotOffset));
+    velmora::Blocks().Remove(velmora::ReadU32(block, velmora::kWindowSlotOffset), block);
   });
 }
 
@@ -165,6 +193,7 @@ const char* GetDLLName(void) {
 }
 
 void GetNumberOfInputsOutputs(void* ioRecord) {
+  if (!ioRecord) return;
   auto* bytes = static_cast<unsigned char*>(ioRecord);
   bytes[0] = 3;
   bytes[1] = 0;
@@ -174,10 +203,11 @@ void GetNumberOfInputsOutputs(void* ioRecord) {
 }
 
 void GetParameterStruct(void* parameterRecord) {
-  std::memset(parameterRecord, 0, 3);
+  if (parameterRecord) std::memset(parameterRecord, 0, 3);
 }
 
 void GetDialogEnableStruct(void* enableRecord, int32_t) {
+  if (!enableRecord) return;
   const int32_t all = -1;
   for (int offset : {0, 4, 8}) std::memcpy(static_cast<char*>(enableRecord) + offset, &all, 4);
   static_cast<unsigned char*>(enableRecord)[12] = 1;
@@ -188,12 +218,14 @@ int32_t CanSimulateDLL(int32_t) {
 }
 
 void InitSimulationDLL2(long double stepWidth, void* block, const void* inputs, void*) {
+  if (!inputs) return;
   velmora::WithForm(block, [&](TForm1& form) {
     velmora::InitSimulation(form.State(), stepWidth, velmora::ReadPackedInputs(inputs));
   });
 }
 
 void SimulateDLL2(long double, long double stepWidth, void* block, const void* inputs, void*) {
+  if (!inputs) return;
   velmora::WithForm(
       block, [&](TForm1& form) { velmora::RecordPackedSample(form.State(), stepWidth, inputs); });
 }
@@ -204,7 +236,9 @@ void EndSimulationDLL2(void* block) {
 
 void WriteToFile(uint32_t fileHandle, void* block) {
   velmora::WithForm(block, [&](TForm1& form) {
-    velmora::WriteSystemLines(static_cast<int>(fileHandle & 0xFFFF), velmora::LinesOf(form));
+    velmora::WithoutSigpipe([&] {
+      velmora::WriteSystemLines(static_cast<int>(fileHandle & 0xFFFF), velmora::LinesOf(form));
+    });
   });
 }
 
