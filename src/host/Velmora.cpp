@@ -53,6 +53,18 @@ void EnsureApplication() {
   new QApplication(argc, argv);
 }
 
+// A new window posts a few hundred polish, layout and update events. Left in
+// the queue until the window goes, each of its widgets would search the whole
+// queue when it is destroyed, and a host that creates many blocks before its
+// event loop runs would pay for disposing them quadratically. Delivering just
+// these kinds now (to every receiver, in one pass each) keeps the queue short;
+// deferred deletions and input stay for the host's loop.
+void DeliverWidgetEvents() {
+  for (QEvent::Type type :
+       {QEvent::PolishRequest, QEvent::LayoutRequest, QEvent::UpdateLater, QEvent::UpdateRequest})
+    QCoreApplication::sendPostedEvents(nullptr, type);
+}
+
 // Runs an export body; whatever goes wrong stays on our side of the wall.
 template <typename F>
 void Guarded(F&& body) {
@@ -159,6 +171,7 @@ void InitUserDLL(void* block) {
     velmora::WriteU32(block, velmora::kWindowSlotOffset,
                       velmora::Blocks().Add(std::move(form), block));
     shown->show();
+    velmora::DeliverWidgetEvents();
   });
 }
 
