@@ -10,7 +10,7 @@ seconds=${1:-60}
 shift || true
 root=$(cd "$(dirname "$0")/.." && pwd)
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(SysFile Config Parse Format Recording Pipeline)
+[ ${#targets[@]} -gt 0 ] || targets=(SysFile Config Parse Format Recording Pipeline CurveFile Simulate Options Exports)
 
 cd "$root"
 cmake --preset fuzz >/dev/null

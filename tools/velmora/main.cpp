@@ -3,40 +3,24 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <new>
-#include <sstream>
 
 #include <CLI/CLI.hpp>
 #include <QBuffer>
 #include <QGuiApplication>
 
 #include "components/OrbFamily.h"
-#include "tools/velmora/VelmoraIdentify.h"
+#include "tools/velmora/VelmoraCommandLine.h"
 #include "tools/velmora/VelmoraOutputFile.h"
-#include "tools/velmora/VelmoraSimulate.h"
 #include "views/qt/VelmoraViewsQt.h"
 
 namespace {
 
 using velmora::TIdentifyOptions;
-
-// CLI11 reads numbers with the C++ streams; values are checked with our parser
-// instead, and only finite ones are taken.
-CLI::Validator NumberText() {
-  return CLI::Validator(
-      [](std::string& text) {
-        long double value;
-        return velmora::ParseNumber(text, value) && std::isfinite(value)
-                   ? std::string()
-                   : "not a finite number: " + text;
-      },
-      "NUMBER");
-}
 
 // The plots are drawn by the window's own routines, which need a GUI
 // application; without a display it runs offscreen. Returns the error of the
@@ -87,9 +71,10 @@ class TRecordingFile {
   int fd_;
 };
 
-int Identify(const std::string& file, bool demo, const TIdentifyOptions& options,
-             const std::optional<std::string>& dtText, const std::optional<std::string>& plots,
-             bool json) {
+int Identify(const velmora::TCommandLine& line) {
+  const std::string& file = line.File;
+  const bool demo = line.Demo;
+  const std::optional<std::string>& plots = line.Plots;
   const std::string name = demo ? std::string("demo") : file;
   const std::string demoText = demo ? velmora::DemoRecording() : std::string();
   TRecordingFile recording(demo ? std::string() : file);
@@ -98,12 +83,7 @@ int Identify(const std::string& file, bool demo, const TIdentifyOptions& options
     return 2;
   }
   try {
-    TIdentifyOptions resolved = options;
-    if (dtText) {
-      long double dt;
-      velmora::ParseNumber(*dtText, dt);
-      resolved.Dt = dt;
-    }
+    const TIdentifyOptions& resolved = line.Identify;
     CreateFolder(resolved.CurvesDir);
     CreateFolder(plots);
     velmora::TBlockState state;
@@ -118,7 +98,7 @@ int Identify(const std::string& file, bool demo, const TIdentifyOptions& options
         },
         resolved, messages);
     const std::string plotError = plots ? WritePlotImages(state, *plots) : "";
-    if (json)
+    if (line.Json)
       // Typed field texts need not be UTF-8: they are printed with U+FFFD.
       std::cout << velmora::JsonReport(state, messages)
                        .dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace)
@@ -147,45 +127,8 @@ struct TFamilyModules {
 
 int Main(int argc, char** argv) {
   CLI::App app{"Velmora: plant identification from recorded step responses"};
-  app.require_subcommand(1);
-
-  auto* identify = app.add_subcommand("identify", "identify a recorded step response");
-  std::string file;
-  bool demo = false, json = false;
-  TIdentifyOptions options;
-  std::optional<std::string> dt, methods, plots;
-  identify->add_option("FILE", file, "recording: time, input, output[, enable] per row");
-  identify->add_flag("--demo", demo, "use the built-in demo recording instead of FILE");
-  identify->add_option("--dt", dt, "step width (default: time[1] - time[0])")->check(NumberText());
-  identify->add_flag("--enable", options.Enable, "record only while the enable column is > 2.5");
-  identify->add_option("--t1", options.T1, "start of the time window")->check(NumberText());
-  identify->add_option("--t2", options.T2, "end of the time window")->check(NumberText());
-  identify->add_option("--in-offset", options.InOffset, "input offset")->check(NumberText());
-  identify->add_option("--out-offset", options.OutOffset, "output offset")->check(NumberText());
-  identify->add_flag("--integral", options.Integral,
-                     "replace the output by its difference quotient");
-  identify->add_option("--type", options.Type, "plant type by hand")
-      ->check(CLI::IsMember({"mit", "ohne", "unbekannt"}));
-  identify->add_option("--gain-in", options.GainIn, "text typed into InEdit");
-  identify->add_option("--gain-out", options.GainOut, "text typed into OutEdit");
-  identify->add_option("--methods", methods, "comma-separated method names");
-  identify->add_flag("--json", json, "print one JSON object");
-  identify->add_option("--curves", options.CurvesDir, "write the curves as .sim files here");
-  identify->add_option("--plots", plots, "write the four plots as PNG files here");
-  identify->callback([&] {
-    if (!demo && file.empty()) throw CLI::RequiredError("FILE");
-    if (methods) {
-      std::stringstream list(*methods);
-      for (std::string name; std::getline(list, name, ',');)
-        if (!name.empty()) options.Methods.push_back(name);
-    }
-  });
-
-  velmora::TSimulateOptions simulate;
-  auto* simulateCommand =
-      app.add_subcommand("simulate", "unit-step response of a transfer function");
-  velmora::AddSimulateOptions(*simulateCommand, simulate);
-
+  velmora::TCommandLine line;
+  velmora::AddCommands(app, line);
   try {
     app.parse(argc, argv);
   } catch (const CLI::Success& e) {
@@ -196,8 +139,8 @@ int Main(int argc, char** argv) {
   }
   const TFamilyModules family;
   velmora::RemoveTemporariesOnSignals();
-  if (*identify) return Identify(file, demo, options, dt, plots, json);
-  return velmora::RunSimulate(simulate);
+  if (*line.IdentifyCommand) return Identify(line);
+  return velmora::RunSimulate(line.Simulate);
 }
 
 }  // namespace
