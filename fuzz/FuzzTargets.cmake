@@ -11,7 +11,8 @@ set(VELMORA_FUZZ_LIBS_Pipeline Velmora::cli)
 set(VELMORA_FUZZ_LIBS_CurveFile Velmora::cli)
 set(VELMORA_FUZZ_LIBS_Simulate Velmora::cli)
 set(VELMORA_FUZZ_LIBS_Options Velmora::cli)
-set(VELMORA_FUZZ_LIBS_Exports Velmora::host)
+# The settings' library first, so that they are initialised before the exports' start.
+set(VELMORA_FUZZ_LIBS_Exports Velmora::components Velmora::host)
 # Targets that drive the window need Qt in their replay test.
 set(VELMORA_FUZZ_QT_Exports QT)
 set(VELMORA_FUZZ_DIR ${CMAKE_CURRENT_LIST_DIR})

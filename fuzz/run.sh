@@ -13,6 +13,8 @@ targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=(SysFile Config Parse Format Recording Pipeline CurveFile Simulate Options Exports)
 
 cd "$root"
+# The exports' target draws with Qt, whose font cache lives as long as the process.
+export LSAN_OPTIONS="suppressions=$root/fuzz/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz
 

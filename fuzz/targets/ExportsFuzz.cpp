@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "FuzzSupport.h"
+#include "components/OrbConfig.h"
 #include "host/VelmoraExports.h"
 #include "host/VelmoraHost.h"
 #include "window/VelmoraFm.h"
@@ -92,8 +93,8 @@ void Call(fuzz::TBytes& bytes, void* record) {
       GetDialogEnableStruct(bytes.Byte() & 1 ? scratch.data() : nullptr, 0);
       break;
     }
-    default: {  // a made-up handle in the slot
-      if (!record) break;
+    default: {  // a made-up handle in the slot of a record without a block
+      if (!record || velmora::FindBlockForm(record)) break;
       const uint32_t handle = bytes.Word() | static_cast<uint32_t>(bytes.Word()) << 16;
       std::memcpy(static_cast<unsigned char*>(record) + velmora::kWindowSlotOffset, &handle, 4);
     }
@@ -103,6 +104,11 @@ void Call(fuzz::TBytes& bytes, void* record) {
 }  // namespace
 
 int FuzzOne(const uint8_t* data, size_t size) {
+  // Every run starts from the default settings. Naming them here also pulls
+  // their object file into the link ahead of the exports (see
+  // FuzzTargets.cmake), so that a compiler which initialises them at run time
+  // has done so before the exports load them at start.
+  orb::FamilySettings = orb::TFamilySettings();
   EnsureApplication();
   fuzz::TBytes bytes(data, size);
   std::array<TRecord, 3> records;
@@ -112,6 +118,7 @@ int FuzzOne(const uint8_t* data, size_t size) {
     if (target % 8 == 7) {  // a copy of a record, then a call on the copy
       TRecord copy = records[target / 8 % 3];
       Call(bytes, copy.data());
+      DisposeUserDLL(copy.data());  // a block made on the copy goes with it
       continue;
     }
     Call(bytes, target % 8 == 6 ? nullptr : records[target % 3].data());

@@ -21,10 +21,11 @@
 namespace velmora {
 namespace {
 
-TBlockTable<TForm1> blocks;
-
+// Never destroyed: blocks a host did not dispose would otherwise be destroyed
+// at exit, after Qt's own state is gone.
 TBlockTable<TForm1>& Blocks() {
-  return blocks;
+  static auto* blocks = new TBlockTable<TForm1>;
+  return *blocks;
 }
 
 uint32_t ReadU32(const void* record, int offset) {

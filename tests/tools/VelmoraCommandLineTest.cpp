@@ -135,6 +135,25 @@ TEST_F(CommandLine, LoadsTheFamilyModulesAndMakesOutputFolders) {
   EXPECT_EQ(Run("identify --demo --curves " + Path("file/sub")).Status, 2);
 }
 
+// The text output prints each single-precision value as "%.9g" does.
+TEST_F(CommandLine, SimulateTextAsPrintfWritesIt) {
+  const TResult result =
+      Run("simulate --num 1,-3 --den 1,2.5,1.5,0.25 --deadtime 0.7 --points 5000 --duration 40");
+  ASSERT_EQ(result.Status, 0) << result.Err;
+  std::istringstream lines(result.Out);
+  int count = 0;
+  for (std::string line; std::getline(lines, line); ++count) {
+    const size_t blank = line.find(' ');
+    const float time = std::strtof(line.c_str(), nullptr);
+    const float value = std::strtof(line.c_str() + blank + 1, nullptr);
+    char expected[64];
+    std::snprintf(expected, sizeof expected, "%.9g %.9g", static_cast<double>(time),
+                  static_cast<double>(value));
+    ASSERT_EQ(line, expected);
+  }
+  EXPECT_EQ(count, 5000);
+}
+
 const std::string kSimulate = "simulate --num 1 --den 1,1 --points 1000 --duration 5 --out ";
 
 // A link planted where an output goes is replaced; the file it names stays.
