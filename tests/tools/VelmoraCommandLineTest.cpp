@@ -49,9 +49,10 @@ class CommandLine : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(dir_); }
 
-  // Runs velmora with the arguments, which are passed through the shell.
-  TResult Run(const std::string& arguments) const {
-    const std::string command = std::string(VELMORA_CLI) + " " + arguments + " >'" +
+  // Runs velmora with the arguments, which are passed through the shell after
+  // the shell commands of prefix.
+  TResult Run(const std::string& arguments, const std::string& prefix = "") const {
+    const std::string command = prefix + VELMORA_CLI + " " + arguments + " >'" +
                                 (dir_ / "out").string() + "' 2>'" + (dir_ / "err").string() + "'";
     const int status = std::system(command.c_str());
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, Slurp(dir_ / "out"), Slurp(dir_ / "err")};
@@ -106,6 +107,17 @@ TEST_F(CommandLine, BadInputEndsWithOneLineAndExitTwo) {
     EXPECT_EQ(result.Err.rfind(error, 0), 0u) << result.Err;
     EXPECT_EQ(std::count(result.Err.begin(), result.Err.end(), '\n'), 1) << result.Err;
   }
+}
+
+// Under an address-space cap, running out of memory is one line and exit 2.
+TEST_F(CommandLine, OutOfMemoryIsAnError) {
+#ifdef __SANITIZE_ADDRESS__
+  GTEST_SKIP() << "the sanitizer's shadow memory does not fit under a cap";
+#endif
+  const TResult result =
+      Run("simulate --num 1 --den 1,1 --points 100000000 --duration 10", "ulimit -v 300000; ");
+  EXPECT_EQ(result.Status, 2);
+  EXPECT_EQ(result.Err, "velmora: out of memory\n");
 }
 
 TEST_F(CommandLine, LineEndsAndByteOrderMark) {

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <iostream>
 #include <new>
+#include <system_error>
 
 #include <CLI/CLI.hpp>
 #include <QBuffer>
@@ -150,6 +151,9 @@ int main(int argc, char** argv) {
     return Main(argc, argv);
   } catch (const std::bad_alloc&) {
     std::cerr << "velmora: out of memory\n";
+    return 2;
+  } catch (const std::system_error& e) {  // a resource the system refused, such as a thread
+    std::cerr << "velmora: " << e.what() << "\n";
     return 2;
   }
 }
