@@ -180,6 +180,12 @@ TEST_F(CommandLine, LinksAreReplacedNotFollowed) {
   EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(dir_ / "plots/PaintBox1.png")));
   EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(dir_ / "out.sim")));
   EXPECT_EQ(Slurp(dir_ / "plots/PaintBox1.png").substr(1, 3), "PNG");
+
+  // Folder names are bytes, not necessarily UTF-8.
+  const std::string odd = Path("pl\xF6ts");
+  EXPECT_EQ(Run("identify --demo --plots '" + odd + "' --curves '" + odd + "'").Status, 0);
+  EXPECT_TRUE(fs::is_regular_file(fs::path(odd) / "PaintBox4.png"));
+  EXPECT_TRUE(fs::is_regular_file(fs::path(odd) / "Ausgangssignalnormiert1.sim"));
 }
 
 TEST_F(CommandLine, DevicesAndPipesAreWrittenDirectly) {
