@@ -101,6 +101,7 @@ TBlockState::TBlockState() {
                   &y1CursorNormEdit, &t2CursorNormEdit, &y2CursorNormEdit, &dtNormEdit, &dyNormEdit,
                   &dydtNormEdit, &y2y1NormEdit})
     Short(*f, true);
+  Short(NoiseEdit, true);
   for (auto& [name, field] : fields_) {
     auto* real = dynamic_cast<orb::TRealEdit*>(field);
     if (real && real->Format != "%8.3g") {

@@ -23,7 +23,13 @@ struct TIdentifyOptions {
   std::optional<std::string> GainIn, GainOut;
   std::vector<std::string> Methods;  // empty: all, in the fixed order
   std::optional<std::string> CurvesDir;
+  // --smooth: absent for "off", kAutoWidth for "auto", else the width in samples.
+  std::optional<int32_t> Smooth;
 };
+
+// The value of --smooth: "off", "auto" or a width of at least 1 sample.
+// Returns false for anything else.
+bool ParseSmoothing(const std::string& text, std::optional<int32_t>& smooth);
 
 // A method command as the command line names it, with the fields it fills.
 struct TMethodCommand {

@@ -117,6 +117,18 @@ int main(int argc, char** argv) {
   identify->add_flag("--json", json, "print one JSON object");
   identify->add_option("--curves", options.CurvesDir, "write the curves as .sim files here");
   identify->add_option("--plots", plots, "write the four plots as PNG files here");
+  identify
+      ->add_option_function<std::string>(
+          "--smooth",
+          [&options](const std::string& text) { velmora::ParseSmoothing(text, options.Smooth); },
+          "smooth the normalised output: auto, off or a width in samples (default off)")
+      ->check(CLI::Validator(
+          [](std::string& text) {
+            std::optional<int32_t> smooth;
+            return velmora::ParseSmoothing(text, smooth) ? std::string()
+                                                         : "auto, off or a width >= 1: " + text;
+          },
+          "auto|off|WIDTH"));
   identify->callback([&] {
     if (!demo && file.empty()) throw CLI::RequiredError("FILE");
     if (methods) {
