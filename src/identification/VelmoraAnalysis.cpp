@@ -5,6 +5,7 @@
 #include "components/OrbMessages.h"
 #include "identification/VelmoraFrame.h"
 #include "identification/VelmoraIdent.h"
+#include "identification/VelmoraNoiseHints.h"
 
 namespace velmora {
 
@@ -110,6 +111,7 @@ void AnalyzePlantGain(TBlockState& state) {
 }
 
 void AnalyzeButtonClick(TBlockState& state) {
+  state.HintText.clear();
   const int result = AnalyzePlantType(state);
   switch (result) {
     case kTypeFound:
@@ -119,13 +121,13 @@ void AnalyzeButtonClick(TBlockState& state) {
       ShowInformation(kTooFewValuesText);
       break;
     case kTypeNegativeGain:
-      ShowInformation(kNegativeGainText);
+      ShowAnalysisFailure(state, kNegativeGainText);
       break;
     case kTypeNotFound:
-      ShowInformation(kTypeNotFoundText);
+      ShowAnalysisFailure(state, kTypeNotFoundText);
       break;
     default:
-      ShowInformation(kNumericalFailureTypeText);
+      ShowAnalysisFailure(state, kNumericalFailureTypeText);
       break;
   }
   for (TButtonState* button : state.MethodButtons()) button->Enabled = true;

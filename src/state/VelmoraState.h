@@ -112,6 +112,8 @@ struct TBlockState {
 
   // Status bar panel 0.
   std::string StatusText = "Fertig.";
+  // A further panel: what the commands advise on a noisy measurement or a missing gain.
+  std::string HintText;
 
   // The window, when there is one.
   IBlockView* View = nullptr;

@@ -27,6 +27,15 @@ constexpr TText kTexts[] = {
     {1554, "Zahlenwert zu groß"},
     {1555, "Zahlenwert zu klein"},
     {1556, "Zahlenwert 0 nicht erlaubt"},
+    {1701,
+     "Die Messung ist verrauscht (Rauschen ≈ %s % des Endwerts). Schalten Sie „Glätten“ ein."},
+    {1702,
+     "Die Messung ist verrauscht (Rauschen ≈ %s % des Endwerts); auch geglättet lässt sich der "
+     "Streckentyp nicht ermitteln. Wählen Sie ein längeres Zeitfenster oder den Streckentyp "
+     "manuell."},
+    {1703,
+     "Die Streckenverstärkung fehlt (KS = 0). Ermitteln Sie sie unter „Analyse“ oder tragen Sie "
+     "In und Out ein."},
 };
 
 }  // namespace
