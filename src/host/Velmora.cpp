@@ -12,8 +12,8 @@
 #include "host/VelmoraHost.h"
 #include "host/VelmoraSysFile.h"
 #include "state/VelmoraRun.h"
-#include "views/qt/VelmoraViewsQt.h"
 #include "window/VelmoraFm.h"
+#include "window/VelmoraViewsBinding.h"
 
 namespace velmora {
 namespace {

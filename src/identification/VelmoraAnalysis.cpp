@@ -5,22 +5,27 @@
 #include "components/OrbMessages.h"
 #include "identification/VelmoraFrame.h"
 #include "identification/VelmoraIdent.h"
+#include "identification/VelmoraMethodTools.h"
+#include "identification/VelmoraMethods.h"
 #include "identification/VelmoraNoiseHints.h"
 
 namespace velmora {
 
 namespace {
 
-constexpr const char* kTooFewValuesText =
-    "Streckentyp konnte nicht ermittelt werden: Nicht genügend Werte für Streckenanalyse "
-    "vorhanden.";
-constexpr const char* kNegativeGainText =
-    "Streckentyp konnte nicht ermittelt werden: Strecke besitzt vermutlich negative Verstärkung.";
-constexpr const char* kTypeNotFoundText =
-    "Unbekannter Streckentyp. Wiederholen Sie die Simulation mit kleinerer Schrittweite und/oder "
-    "größerer Simulationsdauer oder wählen Sie den Streckentyp manuell.";
-constexpr const char* kNumericalFailureTypeText =
-    "Streckentyp konnte nicht ermittelt werden: Numerischer Fehler.";
+// The messages of the analysis's result codes.
+constexpr TRefusal kAnalysisRefusals[] = {
+    {kTypeTooFewValues,
+     "Streckentyp konnte nicht ermittelt werden: Nicht genügend Werte für Streckenanalyse "
+     "vorhanden."},
+    {kTypeNegativeGain,
+     "Streckentyp konnte nicht ermittelt werden: Strecke besitzt vermutlich negative "
+     "Verstärkung."},
+    {kTypeNotFound,
+     "Unbekannter Streckentyp. Wiederholen Sie die Simulation mit kleinerer Schrittweite und/oder "
+     "größerer Simulationsdauer oder wählen Sie den Streckentyp manuell."},
+    {kTypeNumericalFailure, "Streckentyp konnte nicht ermittelt werden: Numerischer Fehler."},
+};
 constexpr const char* kIntegralGainText =
     "Integralverstärkung KIS konnte nicht ermittelt werden: Der Eingangssprung oder die letzte "
     "Schrittweite ist 0. KIS wurde auf 0 gesetzt.";
@@ -36,40 +41,31 @@ int DecideType(const float* y, int32_t n) {
     if (last == 0) return kTypeNumericalFailure;
     if (std::fabs((last - prev) / last) <= 0.001L) return 1;
   }
-  const long double q = (dEnd - std::fabs(prev - prev2)) / MaxReal(dEnd, 1e-10L);
+  const long double q = (dEnd - std::fabs(prev - prev2)) / MaxReal(dEnd, kMinSlope);
   return q < 0.01L ? 2 : kTypeNotFound;
 }
 
 // Two upward crossings of the last sample's value and two local maxima mark an
 // oscillating response; anything less leaves the oscillation buttons alone.
 void TestOscillation(TBlockState& state, const float* y, int32_t n) {
-  const long double yE = y[n - 1];
-  int crossings = 0, maxima = 0;
-  for (int32_t i = 2; i < n; ++i) {
-    if (y[i - 1] <= yE && yE < y[i]) ++crossings;
-    if (y[i - 2] < y[i - 1] && y[i - 1] >= y[i]) ++maxima;
-    if (crossings >= 2 && maxima >= 2) {
-      state.CheckOscillation(5);
-      return;
-    }
-  }
+  TOscillation oscillation;
+  if (ScanOscillation(y, state.FNormTime.Data(), n, oscillation)) state.CheckOscillation(5);
 }
 
-// The mean of the last three samples, rounded to single precision.
-float FinalValue(const orb::TSingleList& list, int32_t n) {
-  const long double sum = static_cast<long double>(list[n - 1]) + list[n - 2] + list[n - 3];
-  return static_cast<float>(sum / 3);
+// The final value rounded to single precision.
+float FinalSample(const orb::TSingleList& list, int32_t n) {
+  return static_cast<float>(FinalValue(list.Data(), n));
 }
 
 }  // namespace
 
 int AnalyzePlantType(TBlockState& state) {
   const int32_t n = state.FNormTime.Count();
-  if (n < 10 || state.FNormOutput.Count() < n || state.FNormInput.Count() < n) {
+  if (n < 10 || state.AnalysedOutput().Count() < n || state.FNormInput.Count() < n) {
     state.CheckPlantType(3);
     return kTypeTooFewValues;
   }
-  const float* y = state.FNormOutput.Data();
+  const float* y = state.AnalysedOutput().Data();
   if (y[n - 1] < 0) {
     state.CheckPlantType(3);
     return kTypeNegativeGain;
@@ -86,14 +82,14 @@ int AnalyzePlantType(TBlockState& state) {
 
 void AnalyzePlantGain(TBlockState& state) {
   const int32_t n = state.FNormTime.Count();
-  const float uInf = FinalValue(state.FNormInput, n);
+  const float uInf = FinalSample(state.FNormInput, n);
   if (state.Type1RB) {
-    const float yInf = FinalValue(state.FNormOutput, n);
+    const float yInf = FinalSample(state.AnalysedOutput(), n);
     state.KSEdit.SetValue(uInf != 0 ? static_cast<long double>(yInf) / uInf : 99999);
     state.InEdit.SetValue(uInf);
     state.OutEdit.SetValue(yInf);
   } else {
-    const float* y = state.FNormOutput.Data();
+    const float* y = state.AnalysedOutput().Data();
     const float* t = state.FNormTime.Data();
     const long double dt = static_cast<long double>(t[n - 1]) - t[n - 2];
     if (dt != 0 && uInf != 0) {
@@ -113,23 +109,9 @@ void AnalyzePlantGain(TBlockState& state) {
 void AnalyzeButtonClick(TBlockState& state) {
   state.HintText.clear();
   const int result = AnalyzePlantType(state);
-  switch (result) {
-    case kTypeFound:
-      AnalyzePlantGain(state);
-      break;
-    case kTypeTooFewValues:
-      ShowInformation(kTooFewValuesText);
-      break;
-    case kTypeNegativeGain:
-      ShowAnalysisFailure(state, kNegativeGainText);
-      break;
-    case kTypeNotFound:
-      ShowAnalysisFailure(state, kTypeNotFoundText);
-      break;
-    default:
-      ShowAnalysisFailure(state, kNumericalFailureTypeText);
-      break;
-  }
+  if (result == kTypeFound) AnalyzePlantGain(state);
+  ReportRefusal(kAnalysisRefusals, result);
+  NoteAnalysisNoise(state, result);
   for (TButtonState* button : state.MethodButtons()) button->Enabled = true;
   state.Changed();
 }

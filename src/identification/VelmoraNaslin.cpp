@@ -7,6 +7,7 @@
 #include "identification/VelmoraFrame.h"
 #include "identification/VelmoraIdent.h"
 #include "identification/VelmoraMethodTools.h"
+#include "identification/VelmoraMethods.h"
 
 namespace velmora {
 
@@ -43,9 +44,9 @@ void AppendLogSeries(orb::TSingleList& logs, int32_t n, int32_t last, Deviation 
 bool NaslinTimeConstants(const TBlockState& state, long double& t1, long double& t2) {
   const int32_t n = state.FNormTime.Count();
   const int32_t h = n / 2;
-  const float* y = state.FNormOutput.Data();
+  const float* y = state.AnalysedOutput().Data();
   const float* t = state.FNormTime.Data();
-  const long double yMax = state.FNormOutput.GetMax();
+  const long double yMax = state.AnalysedOutput().GetMax();
   orb::TSingleList logs;
 
   AppendLogSeries(logs, n, h + 10, [&](int32_t k) { return yMax - y[k]; });
@@ -75,16 +76,19 @@ int CalcNaslin(TBlockState& state) {
   if (check != kResultOk) return check;
   TBusyCursor busy;
   long double t1 = 0, t2 = 0;
-  if (!NaslinTimeConstants(state, t1, t2)) return -4;
+  if (!NaslinTimeConstants(state, t1, t2)) return kNaslinNumericalFault;
   state.T1NaslinEdit.SetValue(t1);
   state.T2NaslinEdit.SetValue(t2);
   return kResultOk;
 }
 
-void NaslinButtonClick(TBlockState& state) {
-  if (ReportResult(CalcNaslin(state), {.Code4 = kNumericalFailureText})) return;
+void NaslinModel(TBlockState& state) {
   PT1T2ModelCommand(state, state.T1NaslinEdit, state.T2NaslinEdit, state.FQSNaslinEdit,
                     state.MeanErrorNaslinEdit);
+}
+
+void NaslinButtonClick(TBlockState& state) {
+  RunMethod(MethodOf(CalcNaslin), state);
 }
 
 }  // namespace velmora

@@ -2,8 +2,9 @@
 
 #include <charconv>
 
-#include "components/OrbString.h"
 #include "identification/VelmoraFrame.h"
+#include "identification/VelmoraIdent.h"
+#include "identification/VelmoraMethods.h"
 
 namespace velmora {
 
@@ -22,11 +23,6 @@ constexpr const char* kNoGainBuiltIn =
     "Die Streckenverstärkung fehlt (KS = 0). Ermitteln Sie sie unter „Analyse“ oder tragen Sie "
     "In und Out ein.";
 
-std::string Text(int32_t id, const char* builtIn) {
-  const std::string text = orb::LoadStringText(id);
-  return text.empty() ? builtIn : text;
-}
-
 }  // namespace
 
 std::string PercentText(long double relative) {
@@ -42,23 +38,24 @@ std::string PercentText(long double relative) {
 
 std::string AnalysisNoiseHint(const TBlockState& state) {
   if (!(state.FNoise.Relative > kNoiseTolerance)) return "";
-  std::string text = state.SmoothCB ? Text(kNoisySmoothedText, kNoisySmoothedBuiltIn)
-                                    : Text(kNoisyText, kNoisyBuiltIn);
+  std::string text = state.SmoothCB ? LibraryText(kNoisySmoothedText, kNoisySmoothedBuiltIn)
+                                    : LibraryText(kNoisyText, kNoisyBuiltIn);
   const size_t at = text.find("%s");
   if (at != std::string::npos) text.replace(at, 2, PercentText(state.FNoise.Relative));
   return text;
 }
 
-void ShowAnalysisFailure(TBlockState& state, const std::string& text) {
+void NoteAnalysisNoise(TBlockState& state, int result) {
+  // Too few values are not a matter of noise.
+  if (result == kTypeFound || result == kTypeTooFewValues) return;
   state.HintText = AnalysisNoiseHint(state);
-  ShowInformation(state.SmoothCB && !state.HintText.empty() ? text + "\n\n" + state.HintText
-                                                            : text);
+  if (state.SmoothCB && !state.HintText.empty()) ShowInformation(state.HintText);
 }
 
 bool RefuseModelWithoutGain(TBlockState& state) {
   state.HintText.clear();
   if (PlantGain(state) != 0) return false;
-  state.HintText = Text(kNoGainText, kNoGainBuiltIn);
+  state.HintText = LibraryText(kNoGainText, kNoGainBuiltIn);
   if (state.SmoothCB) ShowInformation(state.HintText);
   return state.SmoothCB;
 }

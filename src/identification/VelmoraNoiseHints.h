@@ -1,7 +1,7 @@
 // What the commands tell the user about a noisy measurement. While smoothing
 // is off, the specified message boxes stay as they are and the hint goes to
-// HintText, which the window shows in its status bar; while it is on, the
-// message box carries it as well.
+// HintText, which the window shows in its status bar; while it is on, a
+// message box says it as well.
 #pragma once
 
 #include <string>
@@ -23,9 +23,10 @@ std::string PercentText(long double relative);
 // The hint for a failed analysis, or "" while the noise is tolerable.
 std::string AnalysisNoiseHint(const TBlockState& state);
 
-// Shows a failed analysis' message; the noise hint, where there is one, goes to
-// HintText and, with smoothing on, into the message.
-void ShowAnalysisFailure(TBlockState& state, const std::string& text);
+// After the analysis' own message for a failed result: the noise hint, where
+// there is one, goes to HintText and, with smoothing on, into a message box of
+// its own.
+void NoteAnalysisNoise(TBlockState& state, int result);
 
 // True when a model would be drawn with the plant gain 0, which KSEdit keeps
 // when the type was chosen by hand and the gain never found. With smoothing on

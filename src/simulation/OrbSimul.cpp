@@ -278,14 +278,15 @@ long double DelayOutput(long double step, long double deadTime, long double y,
   return PushDelayed(buffer, DelaySteps(step, deadTime), y);
 }
 
+void ShowDeadTimeRefusal() {
+  ShowStringMessage(kDeadTimeText, kDeadTimeCaption, kMbIconStop);
+}
+
 TSimulResult SimulateModel(const TTransferModel& model, int32_t n, TSingleList& time,
                            long double duration, TSingleList& output, bool& overflow) {
   const long double step = duration / (n - 1);
   if (!IsSimulable(model, n, step)) return TSimulResult::kInvalidModel;
-  if (model.DeadTime > kMaxDelaySteps * step) {
-    ShowStringMessage(kDeadTimeText, kDeadTimeCaption, kMbIconStop);
-    return TSimulResult::kDeadTimeRefused;
-  }
+  if (model.DeadTime > kMaxDelaySteps * step) return TSimulResult::kDeadTimeRefused;
   TSampledModel sampled;
   sampled.Order = model.DenDegree;
   TMatrix a;

@@ -25,6 +25,7 @@
 #include "views/qt/VelmoraPrint.h"
 #include "views/qt/VelmoraViewsQt.h"
 #include "window/VelmoraFm.h"
+#include "window/VelmoraViewsBinding.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);

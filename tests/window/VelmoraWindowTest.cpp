@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -21,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "identification/VelmoraMethods.h"
 #include "window/VelmoraFm.h"
 #include "window/VelmoraHelp.h"
 #include "window/VelmoraInfoDlg.h"
@@ -56,6 +58,23 @@ const char* const kMethodButtons[] = {"KuepfmuellerButton", "StrejcButton",    "
                                       "NaslinButton",       "OrmannsButton",   "PTnButton",
                                       "PT2SButton",         "ThalLarsenButton"};
 }  // namespace
+
+TEST(VelmoraWindow, EveryMethodOfTheTableHasItsGroupAndButtonOnItsPage) {
+  using namespace velmora;
+  TForm1 form;
+  for (const TMethod& method : Methods()) {
+    SCOPED_TRACE(method.Name);
+    auto* button = Child<QPushButton>(form, method.Fields.ButtonName);
+    ASSERT_NE(button, nullptr);
+    auto* group = qobject_cast<QGroupBox*>(button->parentWidget());
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(group->title(), method.GroupTitle);
+    EXPECT_EQ(group->parentWidget(), form.PageControl2->widget(method.Page));
+    ForEachMethodField(method.Fields, [&](const TResultField& result) {
+      EXPECT_EQ(Child<QLineEdit>(*group, result.Field.Name)->parentWidget(), group);
+    });
+  }
+}
 
 TEST(VelmoraWindow, FreshWindowShowsTheStartState) {
   TForm1 form;

@@ -31,18 +31,6 @@ struct TIdentifyOptions {
 // Returns false for anything else.
 bool ParseSmoothing(const std::string& text, std::optional<int32_t>& smooth);
 
-// A method command as the command line names it, with the fields it fills.
-struct TMethodCommand {
-  const char* Name;
-  void (*Handler)(TBlockState&);
-  std::vector<const char*> ParameterFields;
-  const char* FqsField;
-  const char* MeanErrorField;
-};
-
-// The eight methods in the order they run.
-const std::vector<TMethodCommand>& MethodCommands();
-
 // Collects every message box with the command that showed it.
 class TMessageCollector : public orb::IMessageSink {
  public:

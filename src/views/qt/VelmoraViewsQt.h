@@ -1,4 +1,4 @@
-// The plots on the window's paint boxes, in images and on the printer.
+// The plots drawn into images by the screen's routines.
 #pragma once
 
 #include <QImage>
@@ -9,11 +9,8 @@
 
 namespace velmora {
 
-class TForm1;
-
-// Binds the four plots, their mouse handlers and the print button to the
-// window. The binding is a child of the window and lives as long as it.
-void AttachViews(TForm1& form);
+// The client rectangle of a paint box or image of that size.
+orb::TRect ClientRect(QSize size);
 
 // The plot of a paint box drawn into an image by the screen's routine, with
 // cursors or markers as on screen.
