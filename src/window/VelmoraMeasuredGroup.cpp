@@ -1,0 +1,52 @@
+// The window's part of measured data: on "Signale normiert" the noise of the
+// normalised output, the check box "Glätten" and "Messung laden…"; in the
+// status bar a panel for the hints the commands give on noisy data.
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QStatusBar>
+
+#include "state/VelmoraMeasured.h"
+#include "window/VelmoraFm.h"
+#include "window/VelmoraFormLayout.h"
+#include "window/fields/OrbFieldEdit.h"
+
+namespace velmora {
+
+QWidget* TForm1::CreateMeasuredGroup(QWidget* parent) {
+  auto* group = new QGroupBox("Messdaten", parent);
+  group->setObjectName("MeasuredGroupBox");
+  QGridLayout* grid = Grid(group);
+  QWidget* noise = FieldWidget(state_.NoiseEdit, "NoiseEdit", group);
+  auto* label = new QLabel("Rauschen %", group);
+  label->setBuddy(noise);
+  grid->addWidget(label, 0, 0);
+  grid->addWidget(noise, 0, 1);
+  noise->setToolTip("Rauschen der normierten Messung in % des Endwerts");
+  smoothCB_ = new QCheckBox("Glätten", group);
+  smoothCB_->setObjectName("SmoothCB");
+  smoothCB_->setToolTip(
+      "Analyse und Verfahren lesen die geglättete Messung; FQS und mittlerer "
+      "Fehler bleiben gegen die ungeglättete.");
+  connect(smoothCB_, &QCheckBox::clicked, this, [this](bool checked) {
+    state_.SmoothCB = checked;
+    RunCommand(SmoothCBClick);
+  });
+  grid->addWidget(smoothCB_, 1, 0, 1, 2);
+  return group;
+}
+
+void TForm1::AddHintPanel() {
+  hintPanel_ = new QLabel(StatusBar1);
+  hintPanel_->setObjectName("HintPanel");
+  StatusBar1->addWidget(hintPanel_, 1);
+}
+
+void TForm1::ShowMeasuredState() {
+  smoothCB_->setChecked(state_.SmoothCB);
+  hintPanel_->setText(QString::fromStdString(state_.HintText));
+  hintPanel_->setToolTip(hintPanel_->text());
+}
+
+}  // namespace velmora
