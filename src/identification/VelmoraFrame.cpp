@@ -44,15 +44,14 @@ long double PlantGain(TBlockState& state) {
   return state.InEdit.GetValue() * state.KSEdit.GetValue();
 }
 
-bool BuildModelCurve(TBlockState& state, const std::function<long double(long double)>& model,
+bool BuildModelCurve(TBlockState& state, const TClosedModel& model,
                      const std::string& notFiniteText) {
   state.FModelTime.Clear();
   state.FModelOutput.Clear();
   const int32_t n = state.FNormTime.Count();
   float* values = state.FModelOutput.Extend(n);
   // On the calling thread: the block runs inside its host and starts no threads.
-  const float* times = state.FNormTime.Data();
-  for (int32_t i = 0; i < n; ++i) values[i] = static_cast<float>(model(times[i]));
+  EvaluateModelCurve(model, state.FNormTime.Data(), values, n);
   if (!std::all_of(values, values + n, [](float y) { return std::isfinite(y); })) {
     state.FModelOutput.Clear();
     ShowInformation(notFiniteText.empty() ? kModelNotFiniteText : notFiniteText);

@@ -3,9 +3,9 @@
 // two fit measures.
 #pragma once
 
-#include <functional>
 #include <string>
 
+#include "identification/VelmoraModelCurve.h"
 #include "state/VelmoraState.h"
 
 namespace velmora {
@@ -44,7 +44,7 @@ long double PlantGain(TBlockState& state);
 // model's response at each time. A response that is not finite anywhere leaves
 // both lists empty, tells the user (notFiniteText, when given, says why) and
 // returns false.
-bool BuildModelCurve(TBlockState& state, const std::function<long double(long double)>& model,
+bool BuildModelCurve(TBlockState& state, const TClosedModel& model,
                      const std::string& notFiniteText = {});
 
 // Sum of squared errors and mean absolute error of the model curve against the

@@ -1,7 +1,6 @@
 #include "identification/VelmoraMethodTools.h"
 
 #include <cmath>
-#include <limits>
 
 #include "components/OrbUtils.h"
 
@@ -19,22 +18,6 @@ constexpr const char* kSimulationStoppedFormat =
 void ReduceOrder(orb::TTransferModel& model) {
   while (model.DenDegree > 0 && model.Den[model.DenDegree] == 0) --model.DenDegree;
   if (model.NumDegree > model.DenDegree) model.NumDegree = model.DenDegree;
-}
-
-// u K (1 - T1/(T1 - T2) e^(-t/T1) + T2/(T1 - T2) e^(-t/T2)); not finite where
-// the formula has no value (T1 = T2, or t = 0 with a time constant of 0).
-long double PT1T2Response(long double t, long double gain, long double t1, long double t2) {
-  const long double d = t1 - t2;
-  if (d == 0) return std::numeric_limits<long double>::quiet_NaN();
-  return gain * (1 - t1 / d * std::exp(-t / t1) + t2 / d * std::exp(-t / t2));
-}
-
-// K (1 - e^(-(t - Tt)/T1)) from t = Tt on, 0 before.
-long double PT1TtResponse(long double t, long double k, long double tt, long double t1) {
-  if (t < tt) return 0;
-  // Without a time constant the formula has no value from the dead time on.
-  if (t1 == 0) return std::numeric_limits<long double>::quiet_NaN();
-  return k * (1 - std::exp(-(t - tt) / t1));
 }
 
 }  // namespace
@@ -69,30 +52,25 @@ bool SteepestSlope(const float* y, int32_t n, long double dt, long double& sMax,
 namespace {
 // The model curve of a closed-form response with the plant gain and the two
 // parameters the fields hold, then the fit fields and the repaint.
-void ClosedFormModelCommand(TBlockState& state, orb::TRealEdit& aEdit, orb::TRealEdit& bEdit,
-                            orb::TRealEdit& fqsEdit, orb::TRealEdit& meanErrorEdit,
-                            long double (*response)(long double t, long double gain, long double a,
-                                                    long double b),
-                            const std::string& notFiniteText = {}) {
-  const long double gain = PlantGain(state);
-  const long double a = aEdit.GetValue();
-  const long double b = bEdit.GetValue();
-  if (BuildModelCurve(
-          state, [&](long double t) { return response(t, gain, a, b); }, notFiniteText))
+void ClosedFormModelCommand(TBlockState& state, const TClosedModel& model, orb::TRealEdit& fqsEdit,
+                            orb::TRealEdit& meanErrorEdit, const std::string& notFiniteText = {}) {
+  if (BuildModelCurve(state, model, notFiniteText))
     FinishModelCommand(state, fqsEdit, meanErrorEdit);
 }
 }  // namespace
 
+// The braced lists read the gain and then the fields in this order.
 void PT1T2ModelCommand(TBlockState& state, orb::TRealEdit& t1Edit, orb::TRealEdit& t2Edit,
                        orb::TRealEdit& fqsEdit, orb::TRealEdit& meanErrorEdit) {
-  ClosedFormModelCommand(state, t1Edit, t2Edit, fqsEdit, meanErrorEdit, PT1T2Response);
+  ClosedFormModelCommand(state, TPT1T2Model{PlantGain(state), t1Edit.GetValue(), t2Edit.GetValue()},
+                         fqsEdit, meanErrorEdit);
 }
 
 void PT1TtModelCommand(TBlockState& state, orb::TRealEdit& ttEdit, orb::TRealEdit& t1Edit,
                        orb::TRealEdit& fqsEdit, orb::TRealEdit& meanErrorEdit,
                        const std::string& notFiniteText) {
-  ClosedFormModelCommand(state, ttEdit, t1Edit, fqsEdit, meanErrorEdit, PT1TtResponse,
-                         notFiniteText);
+  ClosedFormModelCommand(state, TPT1TtModel{PlantGain(state), ttEdit.GetValue(), t1Edit.GetValue()},
+                         fqsEdit, meanErrorEdit, notFiniteText);
 }
 
 std::optional<TCrossing> FindLevelCrossing(const TBlockState& state, long double dt,

@@ -16,11 +16,6 @@ namespace {
 constexpr long double kTwoPi = 6.283185307179586476925286766559L;
 constexpr long double kFourPiSquared = 39.478417604357434475337963999505L;
 
-long double PT2SResponse(long double t, long double gain, long double d, long double w0) {
-  const long double root = std::sqrt(1 - d * d);
-  return gain * (1 - std::exp(-d * w0 * t) / root * std::cos(w0 * root * t - std::atan(d / root)));
-}
-
 }  // namespace
 
 int CalcPT2S(TBlockState& state) {
@@ -52,7 +47,7 @@ void PT2SModel(TBlockState& state) {
   const long double gain = PlantGain(state);
   const long double d = state.DEdit.GetValue();
   const long double w0 = state.w0Edit.GetValue();
-  if (BuildModelCurve(state, [&](long double t) { return PT2SResponse(t, gain, d, w0); }))
+  if (BuildModelCurve(state, TPT2SModel{gain, d, w0}))
     FinishModelCommand(state, state.FQSPT2SEdit, state.MeanErrorPT2SEdit);
 }
 

@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 #include "identification/VelmoraFrame.h"
 #include "identification/VelmoraIdent.h"
@@ -36,24 +37,6 @@ int32_t ClosestOrder(long double r) {
     }
   }
   return order;
-}
-
-long double IntPower(long double base, int32_t exponent) {
-  long double result = 1;
-  for (; exponent > 0; exponent >>= 1) {
-    if (exponent & 1) result *= base;
-    base *= base;
-  }
-  return result;
-}
-
-long double PTnResponse(long double t, long double k, long double tau, int32_t n) {
-  if (tau == 0) return std::numeric_limits<long double>::quiet_NaN();
-  const long double x = t / tau;
-  const long double decay = std::exp(-x);
-  long double s = 1;
-  for (int32_t j = 0; j < n; ++j) s -= (IntPower(x, j) / Factorial(j)) * decay;
-  return k * s;
 }
 
 }  // namespace
@@ -104,7 +87,7 @@ void PTnModel(TBlockState& state) {
   const long double k = PlantGain(state);
   const long double tau = state.TaEdit.GetValue();
   const int32_t order = state.nEdit.GetValue();
-  if (BuildModelCurve(state, [&](long double t) { return PTnResponse(t, k, tau, order); }))
+  if (BuildModelCurve(state, TPTnModel{k, tau, order}))
     FinishModelCommand(state, state.FQSPTnEdit, state.MeanErrorPTnEdit);
 }
 

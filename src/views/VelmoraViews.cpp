@@ -33,9 +33,9 @@ void TPlotViews::PaintOverlay(int paintBox, orb::TCanvas& canvas, const orb::TRe
   if (!state_.ToolButton11Down || !Target(paintBox, canvas, box, printing)) return;
   if (paintBox == 1) {
     CorrectCursors();
-    // Exclusive-or also on paper, where it gives the same navy and green.
-    canvas.Pen.Mode = orb::TPenMode::Xor;
-    DrawCursorLines();
+    // A printer has no exclusive-or: the lines are copied in navy and green.
+    canvas.Pen.Mode = printing ? orb::TPenMode::Copy : orb::TPenMode::Xor;
+    DrawCursorLines(printing);
     canvas.Pen.Mode = orb::TPenMode::Copy;
     UpdateCursorFields();
   } else {
@@ -52,7 +52,7 @@ void TPlotViews::DrawOverlayLines(int paintBox, orb::TCanvas& canvas, const orb:
   if (!state_.ToolButton11Down || paintBox > 2 || !Target(paintBox, canvas, box, false)) return;
   canvas.Pen.Mode = orb::TPenMode::Xor;
   if (paintBox == 1)
-    DrawCursorLines();
+    DrawCursorLines(false);
   else
     DrawMarkerLines(false);
   canvas.Pen.Mode = orb::TPenMode::Copy;

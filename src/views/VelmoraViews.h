@@ -133,7 +133,8 @@ class TPlotViews {
   float AxisEndTime() const;
   void CorrectCursors();
   void CorrectMarkers();
-  void DrawCursorLines();
+  // On paper in the colours the exclusive-or pens give on white, copied.
+  void DrawCursorLines(bool printing);
   void DrawMarkerLines(bool printing);
   void VerticalLine(float time, orb::TColor color);
   void HorizontalLine(float value, orb::TColor color);

@@ -23,6 +23,8 @@
 
 #include "identification/VelmoraIdent.h"
 #include "state/VelmoraNorm.h"
+#include "window/VelmoraDesktop.h"
+#include "window/VelmoraFmLook.h"
 #include "window/VelmoraFormLayout.h"
 #include "window/VelmoraHelp.h"
 #include "window/VelmoraImages.h"
@@ -60,6 +62,7 @@ class TInfinityLabel : public QLabel {
 }  // namespace
 
 TForm1::TForm1(QWidget* parent) : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint) {
+  InstallGermanQtTexts();
   setObjectName("Form1");
   setWindowTitle("Velmora");
   setWindowIcon(BlockIcon());
@@ -67,7 +70,9 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent, Qt::Window | Qt::WindowStaysOn
   QFont face("Liberation Sans");
   face.setPixelSize(11);
   setFont(face);
-  setGeometry(406, 189, 565, 527);
+  // Placed as it is read back for the system file: frame position, client size.
+  move(406, 189);
+  resize(565, 527);
   ImageList1 = ToolbarImages();
 
   BottomPanel = new QWidget(this);
@@ -94,6 +99,8 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent, Qt::Window | Qt::WindowStaysOn
   layout->addWidget(BottomPanel, 1);
   layout->addWidget(StatusBar1);
   OnSaveCurve = [this](int item) { Eingangssignaloriginal1Click(state_, item, this); };
+  ColourCursorFields(*this);
+  KeepGroupsAtTheirWidth(*this);
   FormCreate();
 }
 
@@ -213,7 +220,8 @@ void TForm1::CreateStatusBar() {
   StatusBar1->setSizeGripEnabled(false);
   statusPanel0_ = new QLabel(StatusBar1);
   statusPanel0_->setObjectName("StatusPanel0");
-  statusPanel0_->setFixedWidth(75);
+  // 75 pixels, wider for a longer text such as where a print went.
+  statusPanel0_->setMinimumWidth(75);
   statusPanel1_ = new QLabel("Velmora – Streckenidentifikation", StatusBar1);
   statusPanel1_->setObjectName("StatusPanel1");
   statusPanel1_->setFixedWidth(200);
@@ -461,6 +469,7 @@ void TForm1::StateChanged() {
   for (int i = 0; i < PageControl2->count(); ++i)
     PageControl2->setTabText(i, QString::fromStdString(state_.PageControl2Captions.at(i)));
   statusPanel0_->setText(QString::fromStdString(state_.StatusText));
+  statusPanel0_->setToolTip(statusPanel0_->text());
   toolButton6_->setChecked(state_.ToolButton6Down);
   toolButton4_->setChecked(state_.ToolButton4Down);
   toolButton5_->setChecked(state_.ToolButton5Down);
@@ -496,6 +505,7 @@ void TForm1::Info2Click() {
 void TForm1::ToolButton12Click() {
   if (!HelpWindow) HelpWindow = new THelpWindow(this);
   HelpWindow->ShowTopic(HelpFilePath(), kHelpIndexTopic);
+  KeepOnScreen(*HelpWindow);
   HelpWindow->show();
   HelpWindow->raise();
   HelpWindow->activateWindow();
@@ -528,6 +538,7 @@ void TForm1::SetWindowStateCode(int code) {
       setWindowState(Qt::WindowNoState);
       break;
     case kWindowMinimised:
+      LeaveHostWindowForMinimising(*this);
       setWindowState(Qt::WindowMinimized);
       break;
     case kWindowMaximised:
@@ -552,6 +563,7 @@ void TForm1::ShowNormal() {
 }
 
 void TForm1::Minimise() {
+  LeaveHostWindowForMinimising(*this);
   showMinimized();
 }
 

@@ -100,7 +100,43 @@ TEST_F(SystemFile, StopsAtTheEndOfTheFileAndAtLongLines) {
   TSystemLines lines = Example();
   ReadSystemLines(Fd(), lines);  // must return, reading nothing past the end
   EXPECT_EQ(Position(), 5000);
-  EXPECT_EQ(lines.Version, 20);  // 1001 digits are no integer: kept
+  EXPECT_EQ(lines.Version, 20);  // 1000 digits are no integer: kept
+}
+
+// A line longer than 1000 characters is read to its end: its value is that of
+// its first characters and the lines after it stay in step.
+TEST_F(SystemFile, ALongLineInsideTheSectionIsConsumedWhole) {
+  const struct {
+    const char* name;
+    std::string top;
+    int32_t expected;
+  } rows[] = {
+      {"digits and blanks", "189" + std::string(1500, ' '), 189},
+      {"1001 characters", "188" + std::string(998, 'x'), 188},
+      {"letters", std::string(3000, 'x'), 0},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    ASSERT_EQ(::ftruncate(Fd(), 0), 0);
+    ::lseek(Fd(), 0, SEEK_SET);
+    const std::string section =
+        "20\r\n406\r\n" + row.top + "\r\n565\r\n527\r\n2\r\n1\r\n1\r\n0\r\n0\r\n1\r\n0\r\n";
+    Put(section + "next\r\n");
+    TSystemLines lines = Example();
+    ReadSystemLines(Fd(), lines);
+    EXPECT_EQ(Position(), static_cast<off_t>(section.size()));
+    EXPECT_EQ(lines.Left, 406);
+    EXPECT_EQ(lines.Top, row.expected);
+    EXPECT_EQ(lines.Width, 565);
+    EXPECT_EQ(lines.Height, 527);
+    EXPECT_EQ(lines.WindowState, 2);
+    EXPECT_EQ(lines.PageIndex, 1);
+    EXPECT_TRUE(lines.EnableInput);
+    EXPECT_FALSE(lines.CommonAxis);
+    EXPECT_FALSE(lines.ShowInput);
+    EXPECT_TRUE(lines.ShowOutput);
+    EXPECT_FALSE(lines.Cursors);
+  }
 }
 
 }  // namespace

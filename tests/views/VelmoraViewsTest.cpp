@@ -266,7 +266,8 @@ TEST_F(Views, MouseEventsUseTheScalingOfTheirOwnBox) {
   EXPECT_NEAR(state.FCursor1Time, 4, 0.013);
 }
 
-TEST_F(Views, PrintingTheOriginalKeepsTheExclusiveOrCursors) {
+// A printer has no exclusive-or: the cursors are copied in navy and green.
+TEST_F(Views, PrintingTheOriginalDrawsNavyAndGreenCursors) {
   RecordStep();
   TRecordingCanvas printer({.Width = 4800,
                             .Height = 6600,
@@ -279,12 +280,15 @@ TEST_F(Views, PrintingTheOriginalKeepsTheExclusiveOrCursors) {
   EXPECT_EQ(G().FDeviceWidth, 4800);
   EXPECT_EQ(G().FDeviceHeight, 3491);
   int cursors = 0;
-  for (const TRecordedOp& op : printer.OfKind(TRecordedKind::LineTo))
-    if (op.Pen.Color == kCursor1Pen || op.Pen.Color == kCursor2Pen) {
-      EXPECT_EQ(op.Pen.Mode, orb::TPenMode::Xor);
+  for (const TRecordedOp& op : printer.OfKind(TRecordedKind::LineTo)) {
+    EXPECT_NE(op.Pen.Mode, orb::TPenMode::Xor);
+    EXPECT_NE(op.Pen.Color, kCursor1Pen);
+    EXPECT_NE(op.Pen.Color, kCursor2Pen);
+    if (op.Pen.Color == 0x800000 || op.Pen.Color == 0x008000) {
       EXPECT_LE(std::max(op.Y0, op.Y), 3491);
       ++cursors;
     }
+  }
   EXPECT_EQ(cursors, 2);
   EXPECT_EQ(printer.Ops.front().Kind, TRecordedKind::FillRect);
 }
