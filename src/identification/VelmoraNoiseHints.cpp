@@ -46,10 +46,12 @@ std::string AnalysisNoiseHint(const TBlockState& state) {
 }
 
 void NoteAnalysisNoise(TBlockState& state, int result) {
-  // Too few values are not a matter of noise.
-  if (result == kTypeFound || result == kTypeTooFewValues) return;
+  // Too few values are not a matter of noise; a type found on smoothed data
+  // needs no hint, while one found on the raw noisy data may well be wrong.
+  if (result == kTypeTooFewValues || (result == kTypeFound && state.SmoothCB)) return;
   state.HintText = AnalysisNoiseHint(state);
-  if (state.SmoothCB && !state.HintText.empty()) ShowInformation(state.HintText);
+  if (state.SmoothCB && result != kTypeFound && !state.HintText.empty())
+    ShowInformation(state.HintText);
 }
 
 bool RefuseModelWithoutGain(TBlockState& state) {

@@ -23,9 +23,10 @@ std::string PercentText(long double relative);
 // The hint for a failed analysis, or "" while the noise is tolerable.
 std::string AnalysisNoiseHint(const TBlockState& state);
 
-// After the analysis' own message for a failed result: the noise hint, where
-// there is one, goes to HintText and, with smoothing on, into a message box of
-// its own.
+// After the analysis and its own message: the noise hint, where there is one,
+// goes to HintText: with smoothing off after any analysis (a type found on raw
+// noisy data is a guess), with it on after a failed one, which then also gets a
+// message box of its own.
 void NoteAnalysisNoise(TBlockState& state, int result);
 
 // True when a model would be drawn with the plant gain 0, which KSEdit keeps
