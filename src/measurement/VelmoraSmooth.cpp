@@ -24,6 +24,10 @@ constexpr double kFullNoise = 1e-4;
 // the onset a rise that starts flat (two lags or more) is no larger than the
 // noise, and a window of one sample there would leave the noise's maxima in it.
 constexpr int32_t kOnsetAgePart = 100;
+// The samples before the onset count as risen when the mean of this many of
+// them lies this many of its deviations above the start level.
+constexpr int32_t kOnsetMean = 5;
+constexpr double kOnsetBand = 2;
 // Above this width the smoothing system loses precision in double; a window
 // this wide already fits a straight line through any recording it sees.
 constexpr double kMaxWidth = kTwoPi * 1000;
@@ -193,7 +197,20 @@ int32_t FindStepOnset(const float* y, int32_t n, long double sigma) {
   const double sign = height > 0 ? 1 : -1;
   int32_t half = 0;
   while (half < n && sign * (y[half] - levels.Start) < std::fabs(height) / 2) ++half;
-  return half < n ? HingeOnset(y, half, levels.Start) : 0;
+  if (half == n) return 0;
+  // A rise that starts gently (two lags or more) bends away from the hinge's
+  // straight line, so the hinge comes late and the rise would start with a
+  // jump from the start level. The onset moves back while the samples before
+  // it still stand out of the noise of the start level.
+  int32_t onset = HingeOnset(y, half, levels.Start);
+  const double band = kOnsetBand * sigma / std::sqrt(kOnsetMean);
+  auto risenBefore = [&](int32_t k) {
+    double sum = 0;
+    for (int32_t i = k - kOnsetMean; i < k; ++i) sum += y[i];
+    return sign * (sum / kOnsetMean - levels.Start) > band;
+  };
+  while (onset > kOnsetMean && risenBefore(onset)) --onset;
+  return onset;
 }
 
 TSmoothResult SmoothResponse(const float* y, int32_t n, float* out, int32_t width) {
