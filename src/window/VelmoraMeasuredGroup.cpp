@@ -14,6 +14,33 @@
 
 namespace velmora {
 
+namespace {
+// A status panel that takes the room left and never widens the window: a hint
+// longer than the room ends in "…", the tooltip holds all of it.
+class THintPanel : public QLabel {
+ public:
+  explicit THintPanel(QWidget* parent) : QLabel(parent) {
+    setObjectName("HintPanel");
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  }
+  void SetHint(const QString& hint) {
+    hint_ = hint;
+    setToolTip(hint);
+    Elide();
+  }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override {
+    QLabel::resizeEvent(event);
+    Elide();
+  }
+
+ private:
+  void Elide() { setText(fontMetrics().elidedText(hint_, Qt::ElideRight, contentsRect().width())); }
+  QString hint_;
+};
+}  // namespace
+
 QWidget* TForm1::CreateMeasuredGroup(QWidget* parent) {
   auto* group = new QGroupBox("Messdaten", parent);
   group->setObjectName("MeasuredGroupBox");
@@ -38,15 +65,13 @@ QWidget* TForm1::CreateMeasuredGroup(QWidget* parent) {
 }
 
 void TForm1::AddHintPanel() {
-  hintPanel_ = new QLabel(StatusBar1);
-  hintPanel_->setObjectName("HintPanel");
+  hintPanel_ = new THintPanel(StatusBar1);
   StatusBar1->addWidget(hintPanel_, 1);
 }
 
 void TForm1::ShowMeasuredState() {
   smoothCB_->setChecked(state_.SmoothCB);
-  hintPanel_->setText(QString::fromStdString(state_.HintText));
-  hintPanel_->setToolTip(hintPanel_->text());
+  static_cast<THintPanel*>(hintPanel_)->SetHint(QString::fromStdString(state_.HintText));
 }
 
 }  // namespace velmora
