@@ -5,6 +5,7 @@
 #include <cmath>
 #include <random>
 
+#include "tools/velmora/VelmoraCommandLine.h"
 #include "tools/velmora/VelmoraIdentify.h"
 
 namespace velmora {
@@ -57,7 +58,9 @@ TEST(SmoothOption, ReportsNoiseAndSmoothingAfterTheFields) {
     if (smooth) options.Smooth = kAutoWidth;
     TBlockState state;
     TMessageCollector messages;
-    RunIdentify(state, NoisyStep(), options, messages);
+    const auto rows = NoisyStep();
+    RunIdentify(
+        state, [&](IRecordingSink& sink) { SendRows(rows, sink); }, options, messages);
     const nlohmann::ordered_json report = JsonReport(state, messages);
     std::vector<std::string> keys;
     for (const auto& item : report.items()) keys.push_back(item.key());
