@@ -1,6 +1,7 @@
 #include "state/VelmoraMeasured.h"
 
-#include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 #include "state/VelmoraRun.h"
 
@@ -24,18 +25,31 @@ void SmoothCBClick(TBlockState& state) {
   state.Repaint(kPaintBox2 | kPaintBox3 | kPaintBox4);
 }
 
-void LoadRecording(TBlockState& state, long double stepWidth, const orb::TSingleList& input,
-                   const orb::TSingleList& output, const orb::TSingleList& enable) {
-  const int32_t n = std::min({input.Count(), output.Count(), enable.Count()});
+void LoadRecording(TBlockState& state, const TRecordingLists& recording) {
+  const int32_t n = recording.Input.Count();
   for (int32_t i = 0; i < n; ++i) {
     // Any enable value above 2.5 lets the sample through, so 5 stands for them all.
-    const TStepInputs inputs{input.GetValue(i), output.GetValue(i), enable[i] != 0 ? 5.0L : 0.0L};
+    const TStepInputs inputs{recording.Input.GetValue(i), recording.Output.GetValue(i),
+                             recording.Enable[i] != 0 ? 5.0L : 0.0L};
     if (i == 0)
-      InitSimulation(state, stepWidth, inputs);
+      InitSimulation(state, recording.StepWidth, inputs);
     else
-      Simulate(state, stepWidth, inputs);
+      Simulate(state, recording.StepWidth, inputs);
   }
   if (n > 0) EndSimulation(state);
+}
+
+std::string LoadMeasurementFile(TBlockState& state, const std::string& path) {
+  const TRecordingFile file(path);
+  if (file.Descriptor() < 0) return "cannot read " + path + ": " + std::strerror(errno);
+  TRecordingLists recording;
+  try {
+    ReadRecording(file.Descriptor(), recording);
+  } catch (const ERecordingError& error) {
+    return path + ": " + error.what();
+  }
+  LoadRecording(state, recording);
+  return "";
 }
 
 }  // namespace velmora

@@ -3,6 +3,9 @@
 // analysis and the methods read instead of the raw output.
 #pragma once
 
+#include <string>
+
+#include "state/VelmoraRecordingFile.h"
 #include "state/VelmoraState.h"
 
 namespace velmora {
@@ -18,10 +21,14 @@ void SmoothCBClick(TBlockState& state);
 // Puts a recorded measurement in place of a run, exactly as a host run hands
 // it over: the first sample starts the run, each further one is a step, then
 // the run ends (the lists, the time window and the cleared results follow).
-// Enable holds 1 where the enable input was high; the block's own enable
-// option gates the samples as in a run. The three lists have equal lengths;
-// empty lists leave the state untouched.
-void LoadRecording(TBlockState& state, long double stepWidth, const orb::TSingleList& input,
-                   const orb::TSingleList& output, const orb::TSingleList& enable);
+// The block's own enable option gates the samples as in a run. A recording
+// without samples leaves the state untouched.
+void LoadRecording(TBlockState& state, const TRecordingLists& recording);
+
+// "Messung laden…": reads a recording file with the reader of `velmora
+// identify` and puts it in place of a run. A file that cannot be opened or is
+// malformed changes nothing; the result is then the command line's one-line
+// error without its "velmora: " (else "").
+std::string LoadMeasurementFile(TBlockState& state, const std::string& path);
 
 }  // namespace velmora

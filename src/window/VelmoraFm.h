@@ -85,6 +85,11 @@ class TForm1 : public QWidget, public IBlockView {
   void Optionen2Click();
   void Info2Click();
   void ToolButton12Click();
+  // "Messung laden…": the file dialog, then LoadMeasurement.
+  void LoadMeasurementClick();
+  // Puts the recording file in place of a run; a bad file is told in a
+  // message box and changes nothing.
+  void LoadMeasurement(const std::string& path);
 
   // Attached by the views: the print button, and the curve menu with the index
   // of the clicked item (0 "Eingangssignal original" ... 4 "Ausgangssignal Modell").
@@ -122,6 +127,7 @@ class TForm1 : public QWidget, public IBlockView {
   QWidget* CreateMeasuredGroup(QWidget* parent);
   void AddHintPanel();
   void ShowMeasuredState();
+  QPushButton* LoadMeasurementButton(QWidget* parent);
   QRadioButton* Radio(const char* name, const char* caption, QButtonGroup* group, QWidget* parent);
   void RunCommand(const std::function<void(TBlockState&)>& command);
 

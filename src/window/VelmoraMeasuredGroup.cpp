@@ -1,10 +1,15 @@
-// The window's part of measured data: on "Signale normiert" the noise of the
-// normalised output, the check box "Glätten" and "Messung laden…"; in the
-// status bar a panel for the hints the commands give on noisy data.
+// The window's part of measured data: on "Signale original" "Messung laden…",
+// on "Signale normiert" the noise of the normalised output and the check box
+// "Glätten", in the status bar a panel for the hints the commands give on
+// noisy data.
 #include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
+#include <QPushButton>
 #include <QStatusBar>
 
 #include "state/VelmoraMeasured.h"
@@ -62,6 +67,29 @@ QWidget* TForm1::CreateMeasuredGroup(QWidget* parent) {
   });
   grid->addWidget(smoothCB_, 1, 0, 1, 2);
   return group;
+}
+
+QPushButton* TForm1::LoadMeasurementButton(QWidget* parent) {
+  auto* button = new QPushButton("Messung laden…", parent);
+  button->setObjectName("LoadMeasurementButton");
+  button->setToolTip(
+      "Eine aufgezeichnete Messung (Zeit, Eingang, Ausgang[, Enable] je Zeile) "
+      "an die Stelle eines Simulationslaufs setzen");
+  connect(button, &QPushButton::clicked, this, &TForm1::LoadMeasurementClick);
+  return button;
+}
+
+void TForm1::LoadMeasurementClick() {
+  const QString path = QFileDialog::getOpenFileName(
+      this, "Messung laden", QDir::homePath(), "Messdateien (*.csv *.txt *.dat);;Alle Dateien (*)");
+  if (!path.isEmpty()) LoadMeasurement(QFile::encodeName(path).toStdString());
+}
+
+void TForm1::LoadMeasurement(const std::string& path) {
+  RunCommand([&path](TBlockState& state) {
+    const std::string error = LoadMeasurementFile(state, path);
+    if (!error.empty()) orb::MessageSink().ShowMessageBox(error, "Fehler", orb::kMbIconStop);
+  });
 }
 
 void TForm1::AddHintPanel() {

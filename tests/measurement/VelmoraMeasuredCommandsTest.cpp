@@ -3,6 +3,8 @@
 // "Glätten" is on, fit measures against the raw output, and the hints.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "identification/IdentTestSupport.h"
 #include "identification/VelmoraFrame.h"
 #include "identification/VelmoraIdent.h"
@@ -173,6 +175,69 @@ TEST_F(MeasuredCommands, ModelWithoutGainIsNamed) {
       EXPECT_TRUE(sink.Messages.empty()) << "the specified command is unchanged";
       EXPECT_EQ(state.FModelOutput.Count(), state.FNormTime.Count());
     }
+  }
+}
+
+// "Messung laden…" puts a file in place of a run as the host would feed it,
+// and a bad file changes nothing.
+class LoadMeasurement : public MeasuredCommands {
+ protected:
+  std::string Write(const std::string& name, const std::string& text) {
+    const std::string path = ::testing::TempDir() + name;
+    std::ofstream(path, std::ios::binary) << text;
+    return path;
+  }
+  // A run of two samples, and a result the load must clear.
+  void Before() {
+    InitSimulation(state, 1, {0, 0, 0});
+    Simulate(state, 1, {1, 7, 0});
+    EndSimulation(state);
+    state.KSEdit.SetValue(5);
+  }
+};
+
+TEST_F(LoadMeasurement, FileTakesThePlaceOfARun) {
+  Before();
+  const std::string path = Write("lag.csv",
+                                 "# a lag\ntime;input;output;enable\n0;0;0.5;0\n0.5;1;0.75;5\n"
+                                 "1.0;1;1.25;5\n1.5;1;1.5;0\n");
+  EXPECT_EQ(LoadMeasurementFile(state, path), "");
+  EXPECT_EQ(state.FRecTime.Count(), 4);
+  EXPECT_EQ(state.FRecTime.GetValue(3), 1.5L);
+  EXPECT_EQ(state.FRecOutput.GetValue(2), 1.25L);
+  EXPECT_EQ(state.FNormTime.Count(), 4);
+  EXPECT_EQ(state.tEndEdit.GetValue(), 1.5L);
+  EXPECT_EQ(state.KSEdit.GetValue(), 0) << "results cleared as by a run";
+  EXPECT_EQ(state.StatusText, "Fertig.");
+
+  // With the enable option on, the low rows are left out as in a run.
+  state.FEnableInput = true;
+  EXPECT_EQ(LoadMeasurementFile(state, path), "");
+  ASSERT_EQ(state.FRecTime.Count(), 2);
+  EXPECT_EQ(state.FRecOutput.GetValue(1), 1.25L);
+  EXPECT_EQ(state.FRecTime.GetValue(1), 0.5L);
+}
+
+TEST_F(LoadMeasurement, BadFileChangesNothing) {
+  struct TRow {
+    const char* Name;
+    std::string Path;
+    std::string Error;  // its beginning
+  };
+  const std::string missing = ::testing::TempDir() + "no-such-recording.csv";
+  const std::string malformed = Write("bad.csv", "time,input,output\n0,0,0\n0.1,x,1\n");
+  const std::string empty = Write("empty.csv", "# nothing\n\n");
+  for (const TRow& row : {TRow{"missing", missing, "cannot read " + missing + ": "},
+                          TRow{"malformed", malformed, malformed + ": line 3: "},
+                          TRow{"no rows", empty, empty + ": no data rows"}}) {
+    SCOPED_TRACE(row.Name);
+    Before();
+    const std::string error = LoadMeasurementFile(state, row.Path);
+    EXPECT_EQ(error.rfind(row.Error, 0), 0u) << error;
+    EXPECT_EQ(error.find('\n'), std::string::npos) << "one line";
+    EXPECT_EQ(state.FRecTime.Count(), 2);
+    EXPECT_EQ(state.FRecOutput.GetValue(1), 7);
+    EXPECT_EQ(state.KSEdit.GetValue(), 5);
   }
 }
 

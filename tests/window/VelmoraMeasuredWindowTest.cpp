@@ -6,8 +6,13 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <cmath>
+#include <fstream>
+#include <string>
+#include <vector>
 
+#include "components/OrbMessages.h"
 #include "identification/VelmoraIdent.h"
 #include "state/VelmoraRun.h"
 #include "window/VelmoraFm.h"
@@ -70,6 +75,36 @@ TEST(VelmoraMeasuredWindow, HintPanelShowsTheHintWithoutWideningTheWindow) {
   EXPECT_EQ(form.width(), width);
   EXPECT_EQ(hint->toolTip().size(), 400);
   EXPECT_TRUE(hint->text().endsWith(QChar(0x2026))) << hint->text().toStdString();
+}
+
+class TBoxes : public orb::IMessageSink {
+ public:
+  void ShowMessageBox(const std::string& text, const std::string& caption, unsigned) override {
+    Shown.push_back(caption + ": " + text);
+  }
+  std::vector<std::string> Shown;
+};
+
+TEST(VelmoraMeasuredWindow, MessungLadenTakesAFileAndRefusesABadOne) {
+  TForm1 form;
+  auto* button = form.findChild<QPushButton*>("LoadMeasurementButton");
+  ASSERT_NE(button, nullptr);
+  EXPECT_EQ(button->text(), "Messung laden…");
+  TBoxes boxes;
+  orb::TScopedMessageSink scoped(&boxes);
+
+  const std::string good = ::testing::TempDir() + "window-good.csv";
+  std::ofstream(good) << "time,input,output\n0,0,0\n0.1,1,0.5\n0.2,1,0.8\n";
+  form.LoadMeasurement(good);
+  EXPECT_TRUE(boxes.Shown.empty());
+  EXPECT_EQ(form.State().FRecTime.Count(), 3);
+
+  const std::string bad = ::testing::TempDir() + "window-bad.csv";
+  std::ofstream(bad) << "time,input,output\n0,0,0\n0.1,1,oops\n";
+  form.LoadMeasurement(bad);
+  ASSERT_EQ(boxes.Shown.size(), 1u);
+  EXPECT_EQ(boxes.Shown[0].rfind("Fehler: " + bad + ": line 3: ", 0), 0u) << boxes.Shown[0];
+  EXPECT_EQ(form.State().FRecTime.Count(), 3) << "the data before stay";
 }
 
 }  // namespace
