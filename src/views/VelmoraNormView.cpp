@@ -68,13 +68,17 @@ void TPlotViews::DrawOutput() {
   const TBlockState& s = state_;
   orb::TCanvas& canvas = *FGraphic.FCanvas;
   const orb::TSingleList& analysed = s.AnalysedOutput();
-  const bool smoothed = &analysed != &s.FNormOutput;
-  canvas.Pen.Color = smoothed ? kRawOutputColor : kOutputColor;
-  FGraphic.DrawCurve(s.FNormTime, s.FNormOutput, 0, 0);
-  if (!smoothed) return;
+  if (&analysed == &s.FNormOutput) {
+    canvas.Pen.Color = kOutputColor;
+    FGraphic.DrawCurve(s.FNormTime, s.FNormOutput, 0, 0);
+    return;
+  }
   const int32_t width = canvas.Pen.Width;
+  canvas.Pen.Color = kRawOutputColor;
+  canvas.Pen.Width = 1;
+  FGraphic.DrawCurve(s.FNormTime, s.FNormOutput, 0, 0);
   canvas.Pen.Color = kOutputColor;
-  canvas.Pen.Width = 2;
+  canvas.Pen.Width = std::max(width, 2);
   FGraphic.DrawCurve(s.FNormTime, analysed, 0, 0);
   canvas.Pen.Width = width;
 }
