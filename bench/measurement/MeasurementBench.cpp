@@ -10,22 +10,25 @@
 
 namespace {
 
-// A P-T2 step response with a dead time of a tenth of the record and 1 % noise.
-std::vector<float> NoisyResponse(int n) {
+// A step response with a dead time of a tenth of the record and 1 % noise: a
+// P-T2, or an oscillating P-T2S (d = 0.3), which the smoother solves twice.
+std::vector<float> NoisyResponse(int n, bool oscillating = false) {
   std::mt19937 random(5);
   std::normal_distribution<double> noise(0, 0.01);
   std::vector<float> y(n);
   for (int i = 0; i < n; ++i) {
     const double t = 30.0 * (i - n / 10) / n;
-    const double clean = t > 0 ? 1 - 2 * std::exp(-t / 2) + std::exp(-t) : 0;
-    y[i] = static_cast<float>(clean + noise(random));
+    const double lags = 1 - 2 * std::exp(-t / 2) + std::exp(-t);
+    const double swing =
+        1 - std::exp(-0.3 * t) * (std::cos(0.954 * t) + 0.314 * std::sin(0.954 * t));
+    y[i] = static_cast<float>((t > 0 ? (oscillating ? swing : lags) : 0) + noise(random));
   }
   return y;
 }
 
 void NoiseAndSmoothing(benchmark::State& run) {
   const int n = static_cast<int>(run.range(0));
-  const std::vector<float> y = NoisyResponse(n);
+  const std::vector<float> y = NoisyResponse(n, run.range(1) != 0);
   std::vector<float> out(n);
   for (auto _ : run) {
     benchmark::DoNotOptimize(velmora::EstimateNoise(y.data(), n, y.back()));
@@ -34,7 +37,11 @@ void NoiseAndSmoothing(benchmark::State& run) {
   }
   run.SetItemsProcessed(run.iterations() * n);
 }
-BENCHMARK(NoiseAndSmoothing)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(NoiseAndSmoothing)
+    ->ArgNames({"n", "oscillating"})
+    ->Args({1000000, 0})
+    ->Args({1000000, 1})
+    ->Unit(benchmark::kMillisecond);
 
 // The noise estimate alone.
 void NoiseOnly(benchmark::State& run) {

@@ -16,9 +16,10 @@ struct TSamples {
   int32_t N;
 };
 
+// The output as the methods read it: the smoothed copy while smoothing is on.
 TSamples Samples(const TBlockState& state) {
-  return {state.FNormTime.Data(), state.FNormOutput.Data(),
-          std::min(state.FNormTime.Count(), state.FNormOutput.Count())};
+  const orb::TSingleList& output = state.AnalysedOutput();
+  return {state.FNormTime.Data(), output.Data(), std::min(state.FNormTime.Count(), output.Count())};
 }
 
 // The mean of the last three samples, as most rules take the final value.

@@ -7,6 +7,7 @@
 #include "identification/VelmoraIdent.h"
 #include "identification/VelmoraMethodTools.h"
 #include "identification/VelmoraMethods.h"
+#include "identification/VelmoraNoiseHints.h"
 
 namespace velmora {
 
@@ -60,11 +61,11 @@ float FinalSample(const orb::TSingleList& list, int32_t n) {
 
 int AnalyzePlantType(TBlockState& state) {
   const int32_t n = state.FNormTime.Count();
-  if (n < 10 || state.FNormOutput.Count() < n || state.FNormInput.Count() < n) {
+  if (n < 10 || state.AnalysedOutput().Count() < n || state.FNormInput.Count() < n) {
     state.CheckPlantType(3);
     return kTypeTooFewValues;
   }
-  const float* y = state.FNormOutput.Data();
+  const float* y = state.AnalysedOutput().Data();
   if (y[n - 1] < 0) {
     state.CheckPlantType(3);
     return kTypeNegativeGain;
@@ -83,12 +84,12 @@ void AnalyzePlantGain(TBlockState& state) {
   const int32_t n = state.FNormTime.Count();
   const float uInf = FinalSample(state.FNormInput, n);
   if (state.Type1RB) {
-    const float yInf = FinalSample(state.FNormOutput, n);
+    const float yInf = FinalSample(state.AnalysedOutput(), n);
     state.KSEdit.SetValue(uInf != 0 ? static_cast<long double>(yInf) / uInf : 99999);
     state.InEdit.SetValue(uInf);
     state.OutEdit.SetValue(yInf);
   } else {
-    const float* y = state.FNormOutput.Data();
+    const float* y = state.AnalysedOutput().Data();
     const float* t = state.FNormTime.Data();
     const long double dt = static_cast<long double>(t[n - 1]) - t[n - 2];
     if (dt != 0 && uInf != 0) {
@@ -106,9 +107,11 @@ void AnalyzePlantGain(TBlockState& state) {
 }
 
 void AnalyzeButtonClick(TBlockState& state) {
+  state.HintText.clear();
   const int result = AnalyzePlantType(state);
   if (result == kTypeFound) AnalyzePlantGain(state);
   ReportRefusal(kAnalysisRefusals, result);
+  NoteAnalysisNoise(state, result);
   for (TButtonState* button : state.MethodButtons()) button->Enabled = true;
   state.Changed();
 }

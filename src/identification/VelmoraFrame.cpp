@@ -35,8 +35,8 @@ void ShowInformation(const std::string& text) {
 int CheckCommonPreconditions(const TBlockState& state, bool typeSuitable) {
   if (!typeSuitable) return kResultUnsuitableType;
   const int32_t n = state.FNormTime.Count();
-  if (n < 10 || state.FNormOutput.Count() < n) return kResultTooFewValues;
-  if (state.FNormOutput.GetValue(n - 1) < 0) return kResultNegativeGain;
+  if (n < 10 || state.AnalysedOutput().Count() < n) return kResultTooFewValues;
+  if (state.AnalysedOutput().GetValue(n - 1) < 0) return kResultNegativeGain;
   return kResultOk;
 }
 

@@ -76,7 +76,7 @@ void PT1TtModelCommand(TBlockState& state, orb::TRealEdit& ttEdit, orb::TRealEdi
 std::optional<TCrossing> FindLevelCrossing(const TBlockState& state, long double dt,
                                            long double level, int32_t& k) {
   const int32_t last = state.FNormTime.Count() - 1;
-  const float* y = state.FNormOutput.Data();
+  const float* y = state.AnalysedOutput().Data();
   const float* t = state.FNormTime.Data();
   do {
     if (k > last) return std::nullopt;

@@ -5,6 +5,7 @@
 #include "components/OrbString.h"
 #include "identification/VelmoraFrame.h"
 #include "identification/VelmoraIdent.h"
+#include "identification/VelmoraNoiseHints.h"
 
 namespace velmora {
 
@@ -123,7 +124,13 @@ bool ReportResult(const TMethod& method, int code) {
 
 void RunMethod(const TMethod& method, TBlockState& state) {
   if (!ReportResult(method, method.Calc(state))) {
-    method.Model(state);
+    if (RefuseModelWithoutGain(state)) {
+      state.FModelTime.Clear();
+      state.FModelOutput.Clear();
+      state.Repaint(kPaintBox4);
+    } else {
+      method.Model(state);
+    }
   } else if (method.Refused) {
     method.Refused(state);
   }

@@ -44,9 +44,9 @@ void AppendLogSeries(orb::TSingleList& logs, int32_t n, int32_t last, Deviation 
 bool NaslinTimeConstants(const TBlockState& state, long double& t1, long double& t2) {
   const int32_t n = state.FNormTime.Count();
   const int32_t h = n / 2;
-  const float* y = state.FNormOutput.Data();
+  const float* y = state.AnalysedOutput().Data();
   const float* t = state.FNormTime.Data();
-  const long double yMax = state.FNormOutput.GetMax();
+  const long double yMax = state.AnalysedOutput().GetMax();
   orb::TSingleList logs;
 
   AppendLogSeries(logs, n, h + 10, [&](int32_t k) { return yMax - y[k]; });

@@ -19,7 +19,7 @@ constexpr long double kFiveThirds = 5.0L / 3.0L;
 // Dt (j - 1) for the first sample j at or above the rise threshold, at least 0.
 long double OrmannsDeadTime(const TBlockState& state, long double dt, long double yEnd) {
   const int32_t n = state.FNormTime.Count();
-  const float* y = state.FNormOutput.Data();
+  const float* y = state.AnalysedOutput().Data();
   int32_t j = 0;
   while (j < n - 1 && !(y[j] >= kRiseThreshold * yEnd)) ++j;
   const long double tt = dt * (j - 1);
@@ -32,7 +32,7 @@ int CalcOrmanns(TBlockState& state) {
   const int check = CheckCommonPreconditions(state, state.Type1RB);
   if (check != kResultOk) return check;
   const int32_t n = state.FNormTime.Count();
-  const float* y = state.FNormOutput.Data();
+  const float* y = state.AnalysedOutput().Data();
   const long double dt = StepWidth(state);
   TBusyCursor busy;
 

@@ -22,8 +22,8 @@ int CalcPT2S(TBlockState& state) {
   const int check = CheckCommonPreconditions(state, !state.Type3RB);
   if (check != kResultOk) return check;
   TOscillation o;
-  if (!ScanOscillation(state.FNormOutput.Data(), state.FNormTime.Data(), state.FNormTime.Count(),
-                       o))
+  if (!ScanOscillation(state.AnalysedOutput().Data(), state.FNormTime.Data(),
+                       state.FNormTime.Count(), o))
     return kPT2SNoOvershoot;
 
   const long double tau = o.Tc2 - o.Tc1;

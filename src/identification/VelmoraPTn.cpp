@@ -54,7 +54,7 @@ int CalcPTn(TBlockState& state) {
   const long double dt = StepWidth(state);
   TBusyCursor busy;
 
-  const long double yInf = FinalValue(state.FNormOutput.Data(), n);
+  const long double yInf = FinalValue(state.AnalysedOutput().Data(), n);
   std::array<long double, 3> times{};
   int32_t next = 1;
   const std::array<long double, 3> fractions = {0.1L, 0.5L, 0.9L};

@@ -23,8 +23,8 @@ float MarkerValue(long double value) {
 
 int CalcStrejc(TBlockState& state) {
   const int32_t n = state.FNormTime.Count();
-  if (n < 3 || state.FNormOutput.Count() < n) return kStrejcNotDetermined;
-  const float* y = state.FNormOutput.Data();
+  if (n < 3 || state.AnalysedOutput().Count() < n) return kStrejcNotDetermined;
+  const float* y = state.AnalysedOutput().Data();
   const float* t = state.FNormTime.Data();
   const long double yE = y[n - 1];
   const long double l20 = 0.2L * yE, l80 = 0.8L * yE;
@@ -66,9 +66,9 @@ void StrejcModel(TBlockState& state) {
   const long double t1 = state.T1Edit.GetValue();
   const int32_t n = state.FNormTime.Count();
   state.FMarker1Time = MarkerValue(tt);
-  state.FMarker1Value = state.FNormOutput[0];
+  state.FMarker1Value = state.AnalysedOutput()[0];
   state.FMarker2Time = MarkerValue(tt + t1);
-  state.FMarker2Value = state.FNormOutput[n - 1];
+  state.FMarker2Value = state.AnalysedOutput()[n - 1];
   state.Changed();
   PT1TtModelCommand(state, state.TtEdit, state.T1Edit, state.FQSStrejcEdit,
                     state.MeanErrorStrejcEdit);

@@ -50,7 +50,7 @@ int CalcThalLarsen(TBlockState& state) {
   const int check = CheckCommonPreconditions(state, state.Type1RB);
   if (check != kResultOk) return check;
   const int32_t n = state.FNormTime.Count();
-  const float* y = state.FNormOutput.Data();
+  const float* y = state.AnalysedOutput().Data();
   const long double dt = StepWidth(state);
   const long double yEnd = FinalValue(y, n);
 

@@ -50,7 +50,7 @@ int CalcTuTg(TBlockState& state) {
   const int check = CheckCommonPreconditions(state, !state.Type3RB);
   if (check != kResultOk) return check;
   const int32_t n = state.FNormTime.Count();
-  const float* y = state.FNormOutput.Data();
+  const float* y = state.AnalysedOutput().Data();
   const long double dt = StepWidth(state);
   long double s = 0;
   int32_t w = 0;

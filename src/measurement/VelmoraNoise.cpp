@@ -32,6 +32,14 @@ long double EstimateNoiseSigma(const float* y, int32_t n) {
   return kMadToSigma * *middle / std::sqrt(6.0L);
 }
 
+long double FinalLevel(const float* y, int32_t n) {
+  long double sum = 0;
+  int32_t count = 0;
+  for (int32_t i = std::max(0, std::min(n - 3, n - n / 20)); i < n; ++i)
+    if (std::isfinite(y[i])) sum += y[i], ++count;
+  return count > 0 ? sum / count : 0;
+}
+
 TNoiseEstimate EstimateNoise(const float* y, int32_t n, long double finalValue) {
   TNoiseEstimate estimate;
   estimate.Sigma = EstimateNoiseSigma(y, n);

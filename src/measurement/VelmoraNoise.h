@@ -18,6 +18,10 @@ struct TNoiseEstimate {
 // three samples give 0.
 long double EstimateNoiseSigma(const float* y, int32_t n);
 
+// The level a step response settles at: the mean of its last twentieth (at
+// least its last three samples), samples without a value left out; 0 without any.
+long double FinalLevel(const float* y, int32_t n);
+
 // Sigma, and Sigma relative to the given final value of the response.
 TNoiseEstimate EstimateNoise(const float* y, int32_t n, long double finalValue);
 

@@ -24,6 +24,14 @@ constexpr double kFullNoise = 1e-4;
 // the onset a rise that starts flat (two lags or more) is no larger than the
 // noise, and a window of one sample there would leave the noise's maxima in it.
 constexpr int32_t kOnsetAgePart = 100;
+// The samples before the onset count as risen when the mean of this many of
+// them lies this many of its deviations above the start level.
+constexpr int32_t kOnsetMean = 5;
+constexpr double kOnsetBand = 2;
+// An overshoot counts as a swing when it exceeds this many noise deviations;
+// the window then stays below this part of the swing's period.
+constexpr double kMinSwingInSigmas = 4;
+constexpr int32_t kSwingWidthPart = 3;
 // Above this width the smoothing system loses precision in double; a window
 // this wide already fits a straight line through any recording it sees.
 constexpr double kMaxWidth = kTwoPi * 1000;
@@ -183,6 +191,19 @@ double AutoSlope(long double sigma, double height) {
   return kSlope * std::min(1.0, static_cast<double>(sigma) / height / kFullNoise);
 }
 
+// The period of the swing of a smoothed response, in samples, from its first
+// overshoot: the largest value beyond the final level, reached half a period
+// after the onset. 0 where the response does not overshoot by more than
+// kMinSwingInSigmas noise deviations.
+int32_t SwingPeriod(const float* z, int32_t n, int32_t onset, double start, long double sigma) {
+  const double end = z[n - 1], sign = end >= start ? 1 : -1;
+  int32_t peak = onset;
+  for (int32_t i = onset; i < n; ++i)
+    if (sign * (z[i] - z[peak]) > 0) peak = i;
+  if (!(sign * (z[peak] - end) > kMinSwingInSigmas * sigma)) return 0;
+  return 2 * (peak - onset);
+}
+
 }  // namespace
 
 int32_t FindStepOnset(const float* y, int32_t n, long double sigma) {
@@ -193,7 +214,20 @@ int32_t FindStepOnset(const float* y, int32_t n, long double sigma) {
   const double sign = height > 0 ? 1 : -1;
   int32_t half = 0;
   while (half < n && sign * (y[half] - levels.Start) < std::fabs(height) / 2) ++half;
-  return half < n ? HingeOnset(y, half, levels.Start) : 0;
+  if (half == n) return 0;
+  // A rise that starts gently (two lags or more) bends away from the hinge's
+  // straight line, so the hinge comes late and the rise would start with a
+  // jump from the start level. The onset moves back while the samples before
+  // it still stand out of the noise of the start level.
+  int32_t onset = HingeOnset(y, half, levels.Start);
+  const double band = kOnsetBand * sigma / std::sqrt(kOnsetMean);
+  auto risenBefore = [&](int32_t k) {
+    double sum = 0;
+    for (int32_t i = k - kOnsetMean; i < k; ++i) sum += y[i];
+    return sign * (sum / kOnsetMean - levels.Start) > band;
+  };
+  while (onset > kOnsetMean && risenBefore(onset)) --onset;
+  return onset;
 }
 
 TSmoothResult SmoothResponse(const float* y, int32_t n, float* out, int32_t width) {
@@ -210,8 +244,9 @@ TSmoothResult SmoothResponse(const float* y, int32_t n, float* out, int32_t widt
   const double slope =
       width == kAutoWidth ? AutoSlope(sigma, std::fabs(levels.End - levels.Start)) : 0;
   const int32_t ageOffset = n / kOnsetAgePart;
+  double cap = kMaxWidth;
   auto widthAt = [&](int32_t age) {
-    return width == kAutoWidth ? 1 + slope * (age + ageOffset) : width;
+    return width == kAutoWidth ? std::min(1 + slope * (age + ageOffset), cap) : width;
   };
   const int32_t onset = FindStepOnset(y, n, sigma);
   result.Onset = onset;
@@ -223,14 +258,25 @@ TSmoothResult SmoothResponse(const float* y, int32_t n, float* out, int32_t widt
   double level = 0;
   for (int32_t i = 0; i < onset; ++i) level += y[i];
   std::fill(out, out + onset, static_cast<float>(level / std::max(onset, 1)));
-  const int32_t hold = SettledStart(y + onset, n - onset, sigma, widthAt);
-  SolveWhittaker(
-      y + onset, n - onset, [&](int32_t age) { return LambdaForWidth(widthAt(age)); }, hold,
-      out + onset);
-  // The held samples agree far below single precision; one value for all of
-  // them keeps a rounding step out of the tail, where the analysis compares
-  // neighbours.
-  std::fill(out + onset + hold, out + n, out[n - 1]);
+  auto solve = [&] {
+    const int32_t hold = SettledStart(y + onset, n - onset, sigma, widthAt);
+    SolveWhittaker(
+        y + onset, n - onset, [&](int32_t age) { return LambdaForWidth(widthAt(age)); }, hold,
+        out + onset);
+    // The held samples agree far below single precision; one value for all of
+    // them keeps a rounding step out of the tail, where the analysis compares
+    // neighbours.
+    std::fill(out + onset + hold, out + n, out[n - 1]);
+  };
+  solve();
+  // A window as wide as the age flattens an oscillation's later swings; once
+  // the first pass shows a swing, the window stays below a part of its period.
+  const int32_t period = width == kAutoWidth ? SwingPeriod(out, n, onset, levels.Start, sigma) : 0;
+  if (period > 0 && result.Width > period / kSwingWidthPart) {
+    cap = std::max(1.0, static_cast<double>(period) / kSwingWidthPart);
+    result.Width = static_cast<int32_t>(std::lround(widthAt(n - 1 - onset)));
+    solve();
+  }
   return result;
 }
 

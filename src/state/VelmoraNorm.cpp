@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "state/VelmoraMeasured.h"
+
 namespace velmora {
 
 namespace {
@@ -41,6 +43,7 @@ void Normalise(TBlockState& state) {
     state.FNormOutput.Add(state.FRecOutput.GetValue(i) - state.OutOffsetEdit.GetValue());
   }
   if (state.ICB) TakeDifferenceQuotient(state);
+  UpdateMeasurement(state);
 }
 
 void Button2Click(TBlockState& state, int tag) {

@@ -7,7 +7,8 @@
 
 namespace velmora {
 
-// Rebuilds FNormTime, FNormInput and FNormOutput from the recorded lists.
+// Rebuilds FNormTime, FNormInput and FNormOutput from the recorded lists, then
+// the noise estimate and the smoothed copy.
 void Normalise(TBlockState& state);
 
 // The six "Norm." buttons (tags 1 to 6) and the check box ICB (tag 0): takes one

@@ -1,5 +1,6 @@
 #include "state/VelmoraRecordingFile.h"
 
+#include <fcntl.h>
 #include <locale.h>
 #include <unistd.h>
 
@@ -238,6 +239,13 @@ void TRecordingLists::Rows(const TRecordingSample* rows, size_t count) {
     output[i] = rows[i].Output;
     enable[i] = rows[i].Enabled ? 1.0f : 0.0f;
   }
+}
+
+TRecordingFile::TRecordingFile(const std::string& path)
+    : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}
+
+TRecordingFile::~TRecordingFile() {
+  if (fd_ >= 0) ::close(fd_);
 }
 
 }  // namespace velmora

@@ -15,6 +15,7 @@
 
 #include <cstddef>
 #include <stdexcept>
+#include <string>
 #include <string_view>
 
 #include "components/OrbList.h"
@@ -47,6 +48,20 @@ class IRecordingSink {
 // time that is not finite, a read error, or a file without data rows.
 void ReadRecording(int fd, IRecordingSink& sink);
 void ReadRecording(std::string_view text, IRecordingSink& sink);
+
+// A recording file open for reading, closed again at the end; a descriptor
+// below 0 when it cannot be opened (errno says why).
+class TRecordingFile {
+ public:
+  explicit TRecordingFile(const std::string& path);
+  ~TRecordingFile();
+  TRecordingFile(const TRecordingFile&) = delete;
+  TRecordingFile& operator=(const TRecordingFile&) = delete;
+  int Descriptor() const { return fd_; }
+
+ private:
+  int fd_;
+};
 
 // The rows collected into single-precision lists.
 struct TRecordingLists : IRecordingSink {

@@ -54,6 +54,7 @@ TBlockState::TBlockState() {
                   &y1CursorNormEdit, &t2CursorNormEdit, &y2CursorNormEdit, &dtNormEdit, &dyNormEdit,
                   &dydtNormEdit, &y2y1NormEdit})
     Short(*f, true);
+  Short(NoiseEdit, true);
   for (auto* f : {&InEdit, &OutEdit, &KSEdit, &KISEdit}) Long(*f, "%12.4g", false);
   for (const TMethodFields* method : MethodFields()) {
     for (const TResultField& result : method->Results) AddMethodField(result, false);

@@ -13,6 +13,8 @@
 
 #include "components/OrbList.h"
 #include "components/orbcomps.h"
+#include "measurement/VelmoraNoise.h"
+#include "measurement/VelmoraSmooth.h"
 
 namespace velmora {
 
@@ -68,6 +70,17 @@ struct TBlockState {
   orb::TRealEdit t1CursorNormEdit, y1CursorNormEdit, t2CursorNormEdit, y2CursorNormEdit, dtNormEdit,
       dyNormEdit, dydtNormEdit, y2y1NormEdit;
 
+  // Page "Signale normiert", beyond the recorded fields: the measurement noise
+  // of the normalised output and the opt-in smoothing ("Glätten") that the
+  // analysis and the methods then read. NoiseEdit shows percent of the final
+  // value; it is not among Fields(), so the reported fields stay as they were.
+  orb::TRealEdit NoiseEdit;
+  bool SmoothCB = false;
+  int32_t SmoothWidth = kAutoWidth;  // samples, or kAutoWidth
+  TNoiseEstimate FNoise;
+  TSmoothResult FSmoothing;
+  orb::TSingleList FSmoothOutput;  // the smoothed copy of FNormOutput while SmoothCB is on
+
   // Page "Analyse".
   bool Type1RB = false, Type2RB = false, Type3RB = true;  // mit / ohne Ausgleich / unbekannt
   bool Type4RB = false, Type5RB = false;                  // aperiodisch / schwingfähig
@@ -102,9 +115,17 @@ struct TBlockState {
 
   // Status bar panel 0.
   std::string StatusText = "Fertig.";
+  // A further panel: what the commands advise on a noisy measurement or a missing gain.
+  std::string HintText;
 
   // The window, when there is one.
   IBlockView* View = nullptr;
+
+  // The normalised output as the analysis and the methods read it: the
+  // smoothed copy while smoothing is on, else FNormOutput itself.
+  const orb::TSingleList& AnalysedOutput() const {
+    return SmoothCB && FSmoothOutput.Count() == FNormOutput.Count() ? FSmoothOutput : FNormOutput;
+  }
 
   void Repaint(unsigned paintBoxes) const;
   void Changed() const;

@@ -36,6 +36,15 @@ constexpr TText kTexts[] = {
     {1603,
      "Das Modell lässt sich für eine Strecke ohne Ausgleich nicht berechnen. Setzen Sie unter "
      "„Analyse“ das Häkchen „I-Anteil herausziehen“ und ermitteln Sie den Streckentyp erneut."},
+    {1701,
+     "Die Messung ist verrauscht (Rauschen ≈ %s % des Endwerts). Schalten Sie „Glätten“ ein."},
+    {1702,
+     "Die Messung ist verrauscht (Rauschen ≈ %s % des Endwerts); auch geglättet lässt sich der "
+     "Streckentyp nicht ermitteln. Wählen Sie ein längeres Zeitfenster oder den Streckentyp "
+     "manuell."},
+    {1703,
+     "Die Streckenverstärkung fehlt (KS = 0). Ermitteln Sie sie unter „Analyse“ oder tragen Sie "
+     "In und Out ein."},
 };
 
 }  // namespace

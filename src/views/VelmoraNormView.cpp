@@ -49,10 +49,7 @@ bool TPlotViews::PaintNormalised(int paintBox) {
     canvas.Pen.Color = kInputColor;
     FGraphic.DrawCurve(s.FNormTime, s.FNormInput, 0, 0);
   }
-  if (s.ToolButton5Down) {
-    canvas.Pen.Color = kOutputColor;
-    FGraphic.DrawCurve(s.FNormTime, s.FNormOutput, 0, 0);
-  }
+  if (s.ToolButton5Down) DrawOutput();
   // The model curve does not enter the y range; the plot area cuts it.
   if (paintBox == 4 && s.FModelOutput.Count() >= 1) {
     canvas.Pen.Color = kModelColor;
@@ -63,6 +60,27 @@ bool TPlotViews::PaintNormalised(int paintBox) {
   }
   FGraphic.DrawPlotBorder();
   return true;
+}
+
+// With smoothing on, the raw output is drawn thin and pale and the smoothed
+// copy over it; otherwise the output alone.
+void TPlotViews::DrawOutput() {
+  const TBlockState& s = state_;
+  orb::TCanvas& canvas = *FGraphic.FCanvas;
+  const orb::TSingleList& analysed = s.AnalysedOutput();
+  if (&analysed == &s.FNormOutput) {
+    canvas.Pen.Color = kOutputColor;
+    FGraphic.DrawCurve(s.FNormTime, s.FNormOutput, 0, 0);
+    return;
+  }
+  const int32_t width = canvas.Pen.Width;
+  canvas.Pen.Color = kRawOutputColor;
+  canvas.Pen.Width = 1;
+  FGraphic.DrawCurve(s.FNormTime, s.FNormOutput, 0, 0);
+  canvas.Pen.Color = kOutputColor;
+  canvas.Pen.Width = std::max(width, 2);
+  FGraphic.DrawCurve(s.FNormTime, analysed, 0, 0);
+  canvas.Pen.Width = width;
 }
 
 // Markers beyond the end of the time axis or outside the y axis come onto the

@@ -232,6 +232,7 @@ void TForm1::CreateStatusBar() {
     panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     StatusBar1->addWidget(panel);
   }
+  AddHintPanel();
 }
 
 // --- Building blocks of the pages ---------------------------------------------
@@ -251,12 +252,16 @@ QScrollArea* TForm1::PlotArea(int number, QWidget* page) {
 QWidget* TForm1::FieldWidget(const char* name, QWidget* parent) {
   orb::TNumericEdit* field = state_.FindField(name);
   Q_ASSERT_X(field, "TForm1::FieldWidget", name);
-  auto* widget = new orb::TFieldEdit(*field, parent);
+  return FieldWidget(*field, name, parent);
+}
+
+QWidget* TForm1::FieldWidget(orb::TNumericEdit& field, const char* name, QWidget* parent) {
+  auto* widget = new orb::TFieldEdit(field, parent);
   fieldWidgets_.push_back(widget);
   widget->setObjectName(name);
   widget->setAlignment(Qt::AlignRight);
   // Wide enough for the longest text of the field's format.
-  const auto* real = dynamic_cast<const orb::TRealEdit*>(field);
+  const auto* real = dynamic_cast<const orb::TRealEdit*>(&field);
   const char* widest = !real ? "-000" : real->Format == "%8.3g" ? "-0.00e-000" : "-0.000e-000";
   widget->setFixedWidth(widget->fontMetrics().horizontalAdvance(widest) + 10);
   return widget;
@@ -325,6 +330,7 @@ QWidget* TForm1::CreateOriginalPage() {
             [this, tag = row.Tag] { RunCommand([tag](TBlockState& s) { Button2Click(s, tag); }); });
     grid->addWidget(button, row.Row, column + 2);
   }
+  grid->addWidget(LoadMeasurementButton(group), 2, 7, 1, 2);
   grid->setColumnStretch(9, 1);
   layout->addWidget(group);
   return page;
@@ -363,8 +369,11 @@ QWidget* TForm1::CreateNormalisedPage() {
                 {"y2/y1 =", "y2y1NormEdit"}},
                2, markers, makeField);
   auto* panel = new QHBoxLayout;
-  panel->addWidget(window);
-  panel->addWidget(markers);
+  auto* left = new QVBoxLayout;
+  left->addWidget(window);
+  left->addWidget(CreateMeasuredGroup(page));
+  panel->addLayout(left);
+  panel->addWidget(markers, 0, Qt::AlignTop);
   panel->addStretch();
   layout->addLayout(panel);
   return page;
@@ -468,6 +477,7 @@ void TForm1::StateChanged() {
   toolButton4_->setChecked(state_.ToolButton4Down);
   toolButton5_->setChecked(state_.ToolButton5Down);
   toolButton11_->setChecked(state_.ToolButton11Down);
+  ShowMeasuredState();
 }
 
 // --- Commands of the window -------------------------------------------------

@@ -31,7 +31,8 @@ class QToolButton;
 
 namespace orb {
 class TFieldEdit;
-}
+class TNumericEdit;
+}  // namespace orb
 
 namespace velmora {
 
@@ -84,6 +85,11 @@ class TForm1 : public QWidget, public IBlockView {
   void Optionen2Click();
   void Info2Click();
   void ToolButton12Click();
+  // "Messung laden…": the file dialog, then LoadMeasurement.
+  void LoadMeasurementClick();
+  // Puts the recording file in place of a run; a bad file is told in a
+  // message box and changes nothing.
+  void LoadMeasurement(const std::string& path);
 
   // Attached by the views: the print button, and the curve menu with the index
   // of the clicked item (0 "Eingangssignal original" ... 4 "Ausgangssignal Modell").
@@ -115,6 +121,13 @@ class TForm1 : public QWidget, public IBlockView {
   QWidget* MethodGroup(const TMethod& method, int columns);
   QScrollArea* PlotArea(int number, QWidget* page);
   QWidget* FieldWidget(const char* name, QWidget* parent);
+  QWidget* FieldWidget(orb::TNumericEdit& field, const char* name, QWidget* parent);
+  // The measured-data group of "Signale normiert" and the hint panel of the
+  // status bar (VelmoraMeasuredGroup.cpp).
+  QWidget* CreateMeasuredGroup(QWidget* parent);
+  void AddHintPanel();
+  void ShowMeasuredState();
+  QPushButton* LoadMeasurementButton(QWidget* parent);
   QRadioButton* Radio(const char* name, const char* caption, QButtonGroup* group, QWidget* parent);
   void RunCommand(const std::function<void(TBlockState&)>& command);
 
@@ -126,6 +139,8 @@ class TForm1 : public QWidget, public IBlockView {
   QLabel *statusPanel0_ = nullptr, *statusPanel1_ = nullptr;
   std::array<QRadioButton*, 5> typeRadios_{};  // Type1RB .. Type5RB
   QCheckBox* icb_ = nullptr;
+  QCheckBox* smoothCB_ = nullptr;
+  QLabel* hintPanel_ = nullptr;
   QPushButton* analyzeButton_ = nullptr;
   std::vector<std::pair<QPushButton*, TButtonState*>> methodButtons_;
   std::vector<orb::TFieldEdit*> fieldWidgets_;

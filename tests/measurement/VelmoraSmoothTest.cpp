@@ -1,6 +1,7 @@
 // The noise estimate and the smoother on signals whose right answer is known.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <random>
@@ -156,6 +157,38 @@ TEST(VelmoraSmooth, BumpDoesNotMoveInTime) {
   double moment = 0, mass = 0;
   for (int i = 0; i < 1001; ++i) moment += i * out[i], mass += out[i];
   EXPECT_NEAR(moment / mass, 500, 1);
+}
+
+// An oscillation keeps its swings: the window stays below a part of their
+// period, so the second overshoot keeps its height, which a window growing with
+// the age alone would flatten.
+TEST(VelmoraSmooth, OscillationKeepsItsSecondSwing) {
+  struct TRow {
+    const char* Name;
+    int N;
+    double Damping, PeriodSamples, Sigma;
+  };
+  for (const TRow& row : {TRow{"d 0.3, 600 samples", 600, 0.3, 126, 0.005},
+                          TRow{"d 0.2, 600 samples", 600, 0.2, 128, 0.02},
+                          TRow{"d 0.2, 3000 samples", 3000, 0.2, 640, 0.01}}) {
+    SCOPED_TRACE(row.Name);
+    const int n = row.N;
+    const double root = std::sqrt(1 - row.Damping * row.Damping);
+    const double wd = 2 * M_PI / row.PeriodSamples, w0 = wd / root;
+    const auto clean = Samples(n, [&](int i) {
+      return 1 - std::exp(-row.Damping * w0 * i) *
+                     (std::cos(wd * i) + row.Damping / root * std::sin(wd * i));
+    });
+    TSmoothResult result;
+    const auto out = Smoothed(WithNoise(clean, row.Sigma), kAutoWidth, &result);
+    EXPECT_LE(result.Width, row.PeriodSamples / 2);
+    // The second maximum comes one period after the first, at 1.5 periods.
+    const int from = static_cast<int>(1.25 * row.PeriodSamples);
+    const int to = static_cast<int>(1.75 * row.PeriodSamples);
+    const float cleanPeak = *std::max_element(clean.begin() + from, clean.begin() + to);
+    const float smoothedPeak = *std::max_element(out.begin() + from, out.begin() + to);
+    EXPECT_NEAR(smoothedPeak - 1, cleanPeak - 1, 0.15 * (cleanPeak - 1) + 2 * row.Sigma);
+  }
 }
 
 TEST(VelmoraSmooth, ListsOfTheBlock) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "plot/OrbRecordingCanvas.h"
+#include "state/VelmoraMeasured.h"
 #include "state/VelmoraNorm.h"
 #include "state/VelmoraRun.h"
 
@@ -355,6 +356,37 @@ TEST_F(Views, MarkerFields) {
     EXPECT_EQ(state.y2y1NormEdit.Text(), shown(r.y2y1));
     EXPECT_EQ(state.t1CursorNormEdit.GetValue(), r.t1);
   }
+}
+
+// With smoothing on, the raw output is drawn thin and pale and the smoothed
+// copy in the output colour over it, on every normalised page.
+TEST_F(Views, SmoothedOutputOverTheRawOne) {
+  state.SmoothCB = true;
+  Record([](long double t, long double& in, long double& out) {
+    in = t >= 1 ? 1 : 0;
+    out = (t >= 1 ? 2 * (1 - std::exp(-(t - 1) / 1.5L)) : 0) + 0.02L * std::sin(77.7L * t * t);
+  });
+  ASSERT_EQ(state.FSmoothOutput.Count(), state.FNormOutput.Count());
+  for (int box : {2, 3, 4}) {
+    SCOPED_TRACE(box);
+    Paint(box);
+    const auto raw = Lines(kRawOutputColor), smoothed = Lines(kOutputColor);
+    ASSERT_FALSE(raw.empty());
+    ASSERT_FALSE(smoothed.empty());
+    EXPECT_EQ(raw.front().Pen.Width, 1);
+    EXPECT_GE(smoothed.front().Pen.Width, 2);
+    const auto first = [&](orb::TColor color) {
+      for (size_t i = 0; i < canvas.Ops.size(); ++i)
+        if (canvas.Ops[i].Kind == TRecordedKind::LineTo && canvas.Ops[i].Pen.Color == color)
+          return i;
+      return canvas.Ops.size();
+    };
+    EXPECT_LT(first(kRawOutputColor), first(kOutputColor)) << "the smoothed curve lies on top";
+  }
+  state.SmoothCB = false;
+  SmoothCBClick(state);
+  Paint(2);
+  EXPECT_TRUE(Lines(kRawOutputColor).empty());
 }
 
 TEST_F(Views, OnlyTheOutputButton) {

@@ -1,5 +1,6 @@
 #include "tools/velmora/VelmoraCommandLine.h"
 
+#include <charconv>
 #include <cmath>
 #include <sstream>
 
@@ -19,6 +20,22 @@ CLI::Validator NumberText() {
 
 bool ParseFiniteNumber(const std::string& text, long double& value) {
   return ParseNumber(text, value) && std::isfinite(value);
+}
+
+bool ParseSmoothing(const std::string& text, std::optional<int32_t>& smooth) {
+  if (text == "off") {
+    smooth.reset();
+    return true;
+  }
+  if (text == "auto") {
+    smooth = kAutoWidth;
+    return true;
+  }
+  int32_t width = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), width);
+  if (error != std::errc() || end != text.data() + text.size() || width < 1) return false;
+  smooth = width;
+  return true;
 }
 
 void AddCommands(CLI::App& app, TCommandLine& line) {
@@ -60,6 +77,17 @@ void AddCommands(CLI::App& app, TCommandLine& line) {
   identify->add_flag("--json", line.Json, "print one JSON object");
   identify->add_option("--curves", options.CurvesDir, "write the curves as .sim files here");
   identify->add_option("--plots", line.Plots, "write the four plots as PNG files here");
+  identify
+      ->add_option_function<std::string>(
+          "--smooth", [&options](const std::string& text) { ParseSmoothing(text, options.Smooth); },
+          "smooth the normalised output: auto, off or a width in samples (default off)")
+      ->check(CLI::Validator(
+          [](std::string& text) {
+            std::optional<int32_t> smooth;
+            return ParseSmoothing(text, smooth) ? std::string()
+                                                : "auto, off or a width >= 1: " + text;
+          },
+          "auto|off|WIDTH"));
   identify->add_flag("--compare", line.Compare, "run every method and rank the models");
   identify->add_flag("--refine", line.Refine, "with --compare, refine each model by least squares");
   identify->callback([&line] {

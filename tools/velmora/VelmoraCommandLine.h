@@ -28,4 +28,8 @@ void AddCommands(CLI::App& app, TCommandLine& line);
 // A number as the options take it: the C locale, the whole text, finite.
 bool ParseFiniteNumber(const std::string& text, long double& value);
 
+// The value of --smooth: "off", "auto" or a width of at least 1 sample.
+// Returns false for anything else.
+bool ParseSmoothing(const std::string& text, std::optional<int32_t>& smooth);
+
 }  // namespace velmora

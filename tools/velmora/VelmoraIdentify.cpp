@@ -101,6 +101,8 @@ void RunIdentify(TBlockState& state, const TRecordingSource& recording,
   const auto methods = SelectedMethods(options.Methods);
   if (options.Type) SelectType(state, *options.Type);  // validates before anything runs
 
+  state.SmoothCB = options.Smooth.has_value();
+  state.SmoothWidth = options.Smooth.value_or(kAutoWidth);
   orb::TScopedMessageSink sink(&messages);
   messages.Command = "run";
   RunRecording(state, recording, options);
@@ -146,6 +148,8 @@ nlohmann::ordered_json JsonReport(const TBlockState& state, const TMessageCollec
                      {"Type5RB", state.Type5RB}, {"ICB", state.ICB}};
   auto& fields = report["fields"] = nlohmann::ordered_json::object();
   for (const auto& [name, field] : state.Fields()) fields[name] = field->Text();
+  report["noise"] = {{"sigma", state.FNoise.Sigma}, {"relative", state.FNoise.Relative}};
+  report["smoothing"] = {{"on", state.SmoothCB}, {"width", state.FSmoothing.Width}};
   return report;
 }
 
@@ -162,6 +166,15 @@ std::string PlantTypeText(const TBlockState& state) {
   if (state.Type5RB) text += ", schwingfähig";
   if (state.Type4RB) text += ", aperiodisch";
   return text;
+}
+
+// Only with --smooth, so the report of a run without it stays as it was. The
+// noise is given as its field shows it (the fields format in the C locale).
+std::string SmoothingLine(const TBlockState& state) {
+  std::string noise = state.NoiseEdit.Text();
+  noise.erase(0, noise.find_first_not_of(' '));
+  return "Rauschen:      " + noise + " % des Endwerts, geglättet mit Breite " +
+         std::to_string(state.FSmoothing.Width) + "\n";
 }
 }  // namespace
 
@@ -186,6 +199,7 @@ std::string TextReport(const TBlockState& state, const TMessageCollector& messag
            "  Mittl. Fehler=" + FieldText(state, method->Fields.MeanError.Field.Name);
     out += row + "\n";
   }
+  if (options.Smooth) out += "\n" + SmoothingLine(state);
   if (!messages.Entries.empty()) out += "\nMeldungen:\n";
   for (const auto& entry : messages.Entries)
     out += "  [" + entry.Command + "] " + entry.Text + "\n";

@@ -24,6 +24,8 @@ struct TIdentifyOptions {
   std::optional<std::string> GainIn, GainOut;
   std::vector<std::string> Methods;  // empty: all, in the fixed order
   std::optional<std::string> CurvesDir;
+  // --smooth: absent for "off", kAutoWidth for "auto", else the width in samples.
+  std::optional<int32_t> Smooth;
 };
 
 // Collects every message box with the command that showed it.

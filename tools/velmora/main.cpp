@@ -1,6 +1,4 @@
 // velmora: the block's identification and model simulation from the command line.
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -70,27 +68,13 @@ void CreateFolder(const std::optional<std::string>& dir) {
     throw std::invalid_argument("cannot create the folder " + *dir + ": " + error.message());
 }
 
-// An open recording file, closed again at the end.
-class TRecordingFile {
- public:
-  explicit TRecordingFile(const std::string& path)
-      : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}
-  ~TRecordingFile() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  int Descriptor() const { return fd_; }
-
- private:
-  int fd_;
-};
-
 int Identify(const velmora::TCommandLine& line) {
   const std::string& file = line.File;
   const bool demo = line.Demo;
   const std::optional<std::string>& plots = line.Plots;
   const std::string name = demo ? std::string("demo") : file;
   const std::string demoText = demo ? velmora::DemoRecording() : std::string();
-  TRecordingFile recording(demo ? std::string() : file);
+  velmora::TRecordingFile recording(demo ? std::string() : file);
   if (!demo && recording.Descriptor() < 0) {
     std::cerr << "velmora: cannot read " << file << ": " << std::strerror(errno) << "\n";
     return 2;

@@ -1,0 +1,55 @@
+#include "state/VelmoraMeasured.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include "state/VelmoraRun.h"
+
+namespace velmora {
+
+void UpdateMeasurement(TBlockState& state) {
+  const float* y = state.FNormOutput.Data();
+  const int32_t n = state.FNormOutput.Count();
+  state.FNoise = EstimateNoise(y, n, FinalLevel(y, n));
+  state.NoiseEdit.SetValue(100 * state.FNoise.Relative);
+  state.FSmoothOutput.Clear();
+  state.FSmoothing = {};
+  if (state.SmoothCB)
+    state.FSmoothing = SmoothResponse(state.FNormOutput, state.FSmoothOutput, state.SmoothWidth);
+}
+
+void SmoothCBClick(TBlockState& state) {
+  UpdateMeasurement(state);
+  state.HintText.clear();  // it advised on the data as they were read before
+  state.Changed();
+  state.Repaint(kPaintBox2 | kPaintBox3 | kPaintBox4);
+}
+
+void LoadRecording(TBlockState& state, const TRecordingLists& recording) {
+  const int32_t n = recording.Input.Count();
+  for (int32_t i = 0; i < n; ++i) {
+    // Any enable value above 2.5 lets the sample through, so 5 stands for them all.
+    const TStepInputs inputs{recording.Input.GetValue(i), recording.Output.GetValue(i),
+                             recording.Enable[i] != 0 ? 5.0L : 0.0L};
+    if (i == 0)
+      InitSimulation(state, recording.StepWidth, inputs);
+    else
+      Simulate(state, recording.StepWidth, inputs);
+  }
+  if (n > 0) EndSimulation(state);
+}
+
+std::string LoadMeasurementFile(TBlockState& state, const std::string& path) {
+  const TRecordingFile file(path);
+  if (file.Descriptor() < 0) return "cannot read " + path + ": " + std::strerror(errno);
+  TRecordingLists recording;
+  try {
+    ReadRecording(file.Descriptor(), recording);
+  } catch (const ERecordingError& error) {
+    return path + ": " + error.what();
+  }
+  LoadRecording(state, recording);
+  return "";
+}
+
+}  // namespace velmora

@@ -1,0 +1,34 @@
+// The measured-data step after every normalisation: the noise estimate of the
+// normalised output and, while "Glätten" is on, its smoothed copy, which the
+// analysis and the methods read instead of the raw output.
+#pragma once
+
+#include <string>
+
+#include "state/VelmoraRecordingFile.h"
+#include "state/VelmoraState.h"
+
+namespace velmora {
+
+// Estimates the noise of FNormOutput into FNoise and NoiseEdit, and rebuilds
+// FSmoothOutput while SmoothCB is on (else empties it).
+void UpdateMeasurement(TBlockState& state);
+
+// The check box "Glätten": the smoothed copy follows it, the last hint goes,
+// the normalised views are painted again.
+void SmoothCBClick(TBlockState& state);
+
+// Puts a recorded measurement in place of a run, exactly as a host run hands
+// it over: the first sample starts the run, each further one is a step, then
+// the run ends (the lists, the time window and the cleared results follow).
+// The block's own enable option gates the samples as in a run. A recording
+// without samples leaves the state untouched.
+void LoadRecording(TBlockState& state, const TRecordingLists& recording);
+
+// "Messung laden…": reads a recording file with the reader of `velmora
+// identify` and puts it in place of a run. A file that cannot be opened or is
+// malformed changes nothing; the result is then the command line's one-line
+// error without its "velmora: " (else "").
+std::string LoadMeasurementFile(TBlockState& state, const std::string& path);
+
+}  // namespace velmora

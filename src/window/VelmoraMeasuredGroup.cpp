@@ -1,0 +1,105 @@
+// The window's part of measured data: on "Signale original" "Messung laden…",
+// on "Signale normiert" the noise of the normalised output and the check box
+// "Glätten", in the status bar a panel for the hints the commands give on
+// noisy data.
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QStatusBar>
+
+#include "state/VelmoraMeasured.h"
+#include "window/VelmoraFm.h"
+#include "window/VelmoraFormLayout.h"
+#include "window/fields/OrbFieldEdit.h"
+
+namespace velmora {
+
+namespace {
+// A status panel that takes the room left and never widens the window: a hint
+// longer than the room ends in "…", the tooltip holds all of it.
+class THintPanel : public QLabel {
+ public:
+  explicit THintPanel(QWidget* parent) : QLabel(parent) {
+    setObjectName("HintPanel");
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  }
+  void SetHint(const QString& hint) {
+    hint_ = hint;
+    setToolTip(hint);
+    Elide();
+  }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override {
+    QLabel::resizeEvent(event);
+    Elide();
+  }
+
+ private:
+  void Elide() { setText(fontMetrics().elidedText(hint_, Qt::ElideRight, contentsRect().width())); }
+  QString hint_;
+};
+}  // namespace
+
+QWidget* TForm1::CreateMeasuredGroup(QWidget* parent) {
+  auto* group = new QGroupBox("Messdaten", parent);
+  group->setObjectName("MeasuredGroupBox");
+  QGridLayout* grid = Grid(group);
+  QWidget* noise = FieldWidget(state_.NoiseEdit, "NoiseEdit", group);
+  auto* label = new QLabel("Rauschen %", group);
+  label->setBuddy(noise);
+  grid->addWidget(label, 0, 0);
+  grid->addWidget(noise, 0, 1);
+  noise->setToolTip("Rauschen der normierten Messung in % des Endwerts");
+  smoothCB_ = new QCheckBox("Glätten", group);
+  smoothCB_->setObjectName("SmoothCB");
+  smoothCB_->setToolTip(
+      "Analyse und Verfahren lesen die geglättete Messung; FQS und mittlerer "
+      "Fehler bleiben gegen die ungeglättete.");
+  connect(smoothCB_, &QCheckBox::clicked, this, [this](bool checked) {
+    state_.SmoothCB = checked;
+    RunCommand(SmoothCBClick);
+  });
+  grid->addWidget(smoothCB_, 1, 0, 1, 2);
+  return group;
+}
+
+QPushButton* TForm1::LoadMeasurementButton(QWidget* parent) {
+  auto* button = new QPushButton("Messung laden…", parent);
+  button->setObjectName("LoadMeasurementButton");
+  button->setToolTip(
+      "Eine aufgezeichnete Messung (Zeit, Eingang, Ausgang[, Enable] je Zeile) "
+      "an die Stelle eines Simulationslaufs setzen");
+  connect(button, &QPushButton::clicked, this, &TForm1::LoadMeasurementClick);
+  return button;
+}
+
+void TForm1::LoadMeasurementClick() {
+  const QString path = QFileDialog::getOpenFileName(
+      this, "Messung laden", QDir::homePath(), "Messdateien (*.csv *.txt *.dat);;Alle Dateien (*)");
+  if (!path.isEmpty()) LoadMeasurement(QFile::encodeName(path).toStdString());
+}
+
+void TForm1::LoadMeasurement(const std::string& path) {
+  RunCommand([&path](TBlockState& state) {
+    const std::string error = LoadMeasurementFile(state, path);
+    if (!error.empty()) orb::MessageSink().ShowMessageBox(error, "Fehler", orb::kMbIconStop);
+  });
+}
+
+void TForm1::AddHintPanel() {
+  hintPanel_ = new THintPanel(StatusBar1);
+  StatusBar1->addWidget(hintPanel_, 1);
+}
+
+void TForm1::ShowMeasuredState() {
+  smoothCB_->setChecked(state_.SmoothCB);
+  static_cast<THintPanel*>(hintPanel_)->SetHint(QString::fromStdString(state_.HintText));
+}
+
+}  // namespace velmora

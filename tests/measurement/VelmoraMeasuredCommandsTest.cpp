@@ -1,0 +1,245 @@
+// The block's commands on measured data: the noise estimate after every
+// normalisation, the smoothed copy that the analysis and the methods read while
+// "Glätten" is on, fit measures against the raw output, and the hints.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "identification/IdentTestSupport.h"
+#include "identification/VelmoraFrame.h"
+#include "identification/VelmoraIdent.h"
+#include "identification/VelmoraMethods.h"
+#include "identification/VelmoraNoiseHints.h"
+#include "measurement/MeasuredRecordings.h"
+#include "state/VelmoraMeasured.h"
+#include "state/VelmoraNorm.h"
+
+namespace velmora {
+namespace {
+
+const test::TPlantKind& Plant(const char* name) {
+  static const std::vector<test::TPlantKind> plants = test::PlantKinds();
+  for (const test::TPlantKind& plant : plants)
+    if (plant.Name == name) return plant;
+  throw std::invalid_argument(name);
+}
+
+class MeasuredCommands : public test::TIdentFixture {
+ protected:
+  // A recording of the plant with the given noise, its step at the first sample.
+  void Record(const char* plant, double noise, bool smooth, int32_t width = kAutoWidth,
+              unsigned seed = 7) {
+    state.SmoothCB = smooth;
+    state.SmoothWidth = width;
+    test::RunRecording(state, test::MakeRecording(Plant(plant), noise, 600, seed, {1, 1 << 20}));
+  }
+};
+
+TEST_F(MeasuredCommands, EveryNormalisationEstimatesTheNoise) {
+  Record("P-T2", 0.01, false);
+  // White noise of 1 % of the step height 1.5.
+  EXPECT_NEAR(static_cast<double>(state.FNoise.Sigma), 0.015, 0.002);
+  EXPECT_NEAR(static_cast<double>(state.FNoise.Relative), 0.01, 0.0015);
+  EXPECT_NEAR(static_cast<double>(state.NoiseEdit.GetValue()), 1.0, 0.15);
+  EXPECT_TRUE(state.NoiseEdit.ReadOnly);
+  EXPECT_EQ(state.FindField("NoiseEdit"), nullptr) << "not among the reported fields";
+  EXPECT_EQ(state.FSmoothOutput.Count(), 0);
+  EXPECT_EQ(&state.AnalysedOutput(), &state.FNormOutput);
+
+  // A narrower window is a new normalisation, and a new estimate.
+  const long double before = state.FNoise.Sigma;
+  state.t2CursorEdit.SetValue(0.52);
+  Button2Click(state, 2);
+  EXPECT_EQ(state.FNormTime.Count(), 11);
+  EXPECT_NE(state.FNoise.Sigma, before);
+}
+
+TEST_F(MeasuredCommands, GlaettenSmoothsACopyAndKeepsTheRawOutput) {
+  Record("P-T2", 0.01, false);
+  const orb::TSingleList raw = [&] {
+    orb::TSingleList copy;
+    copy.Assign(state.FNormOutput);
+    return copy;
+  }();
+  state.SmoothCB = true;
+  SmoothCBClick(state);
+  ASSERT_EQ(state.FSmoothOutput.Count(), state.FNormOutput.Count());
+  EXPECT_EQ(&state.AnalysedOutput(), &state.FSmoothOutput);
+  EXPECT_GT(state.FSmoothing.Width, 1);
+  for (int32_t i = 0; i < raw.Count(); ++i) ASSERT_EQ(state.FNormOutput[i], raw[i]) << i;
+
+  state.SmoothCB = false;
+  SmoothCBClick(state);
+  EXPECT_EQ(state.FSmoothOutput.Count(), 0);
+  EXPECT_EQ(&state.AnalysedOutput(), &state.FNormOutput);
+}
+
+TEST_F(MeasuredCommands, SmoothedAnalysisFindsTypeAndGainThroughTheBlock) {
+  const test::TAnalysisRates rates = test::MeasureAnalysisRates(
+      [](TBlockState& s) {
+        s.SmoothCB = true;
+        UpdateMeasurement(s);
+      },
+      2);
+  EXPECT_GE(rates.TypeRate(), 0.95);
+  EXPECT_GE(rates.GainRate(), 0.95);
+}
+
+// Each method's FQS and mean error compare its model with the raw normalised
+// output, not with the smoothed copy it was computed from.
+TEST_F(MeasuredCommands, FitMeasuresAgainstTheRawOutput) {
+  Record("P-T2-Tt", 0.02, true);
+  AnalyzeButtonClick(state);
+  ASSERT_TRUE(state.Type1RB);
+  int fitted = 0;
+  for (const TMethod& method : Methods()) {
+    SCOPED_TRACE(method.Name);
+    sink.Messages.clear();
+    method.Click(state);
+    if (!sink.Messages.empty() || state.FModelOutput.Count() == 0) continue;
+    ++fitted;
+    long double raw = 0, smoothed = 0;
+    for (int32_t i = 0; i < state.FModelOutput.Count(); ++i) {
+      const long double m = state.FModelOutput[i];
+      raw += (state.FNormOutput[i] - m) * (state.FNormOutput[i] - m);
+      smoothed += (state.FSmoothOutput[i] - m) * (state.FSmoothOutput[i] - m);
+    }
+    EXPECT_EQ(CalcFQS(state), raw);
+    EXPECT_GT(raw, smoothed) << "the noise itself is part of the raw FQS";
+  }
+  EXPECT_GE(fitted, 4);
+}
+
+TEST_F(MeasuredCommands, FailedAnalysisOfANoisyRecordingNamesTheNoise) {
+  const char* notFound =
+      "Unbekannter Streckentyp. Wiederholen Sie die Simulation mit kleinerer Schrittweite und/oder "
+      "größerer Simulationsdauer oder wählen Sie den Streckentyp manuell.";
+  struct TRow {
+    const char* Name;
+    bool Smooth;
+    int32_t Width;
+    size_t Messages;  // the specified message, and with smoothing on the hint
+  };
+  for (const TRow& row :
+       {TRow{"smoothing off", false, kAutoWidth, 1}, TRow{"smoothing on, width 1", true, 1, 2}}) {
+    SCOPED_TRACE(row.Name);
+    sink.Messages.clear();
+    Record("P-T2", 0.01, row.Smooth, row.Width, 6);  // a draw on which the analysis fails
+    AnalyzeButtonClick(state);
+    ASSERT_EQ(sink.Messages.size(), row.Messages);
+    EXPECT_EQ(sink.Messages[0], notFound);
+    EXPECT_EQ(state.HintText.find("Die Messung ist verrauscht (Rauschen ≈ 1"), 0u)
+        << state.HintText;
+    EXPECT_NE(state.HintText.find(" % des Endwerts)"), std::string::npos) << state.HintText;
+    if (row.Messages == 2) {
+      EXPECT_EQ(sink.Messages[1], state.HintText);
+    }
+  }
+  // Without smoothing a type found on noisy data keeps the hint, as it may be
+  // a guess; a clean response that is found clears it.
+  Record("P-T2", 0.01, false, kAutoWidth, 1);
+  AnalyzeButtonClick(state);
+  EXPECT_FALSE(state.HintText.empty());
+  Record("P-T2", 0, false);
+  AnalyzeButtonClick(state);
+  EXPECT_TRUE(state.Type1RB);
+  EXPECT_EQ(state.HintText, "");
+}
+
+TEST(NoiseHints, PercentTextHasTwoDigitsAndADecimalComma) {
+  EXPECT_EQ(PercentText(0.0123L), "1,2");
+  EXPECT_EQ(PercentText(0.05L), "5");
+  EXPECT_EQ(PercentText(0.002L), "0,2");
+}
+
+// With the type chosen by hand and no gain found, KS is 0 and every model a
+// flat line at 0.
+TEST_F(MeasuredCommands, ModelWithoutGainIsNamed) {
+  const char* noGain =
+      "Die Streckenverstärkung fehlt (KS = 0). Ermitteln Sie sie unter „Analyse“ oder tragen Sie "
+      "In und Out ein.";
+  const TMethod& strejc = *FindMethod("Strejc");
+  for (bool smooth : {false, true}) {
+    SCOPED_TRACE(smooth ? "smoothing on" : "smoothing off");
+    sink.Messages.clear();
+    Record("P-T1-Tt", 0.01, smooth, 1);
+    AnalyzeButtonClick(state);
+    state.CheckPlantType(1);
+    sink.Messages.clear();
+    strejc.Click(state);
+    EXPECT_EQ(state.HintText, noGain);
+    if (smooth) {
+      EXPECT_EQ(sink.Messages, std::vector<std::string>{noGain});
+      EXPECT_EQ(state.FModelOutput.Count(), 0);
+    } else {
+      EXPECT_TRUE(sink.Messages.empty()) << "the specified command is unchanged";
+      EXPECT_EQ(state.FModelOutput.Count(), state.FNormTime.Count());
+    }
+  }
+}
+
+// "Messung laden…" puts a file in place of a run as the host would feed it,
+// and a bad file changes nothing.
+class LoadMeasurement : public MeasuredCommands {
+ protected:
+  std::string Write(const std::string& name, const std::string& text) {
+    const std::string path = ::testing::TempDir() + name;
+    std::ofstream(path, std::ios::binary) << text;
+    return path;
+  }
+  // A run of two samples, and a result the load must clear.
+  void Before() {
+    InitSimulation(state, 1, {0, 0, 0});
+    Simulate(state, 1, {1, 7, 0});
+    EndSimulation(state);
+    state.KSEdit.SetValue(5);
+  }
+};
+
+TEST_F(LoadMeasurement, FileTakesThePlaceOfARun) {
+  Before();
+  const std::string path = Write("lag.csv",
+                                 "# a lag\ntime;input;output;enable\n0;0;0.5;0\n0.5;1;0.75;5\n"
+                                 "1.0;1;1.25;5\n1.5;1;1.5;0\n");
+  EXPECT_EQ(LoadMeasurementFile(state, path), "");
+  EXPECT_EQ(state.FRecTime.Count(), 4);
+  EXPECT_EQ(state.FRecTime.GetValue(3), 1.5L);
+  EXPECT_EQ(state.FRecOutput.GetValue(2), 1.25L);
+  EXPECT_EQ(state.FNormTime.Count(), 4);
+  EXPECT_EQ(state.tEndEdit.GetValue(), 1.5L);
+  EXPECT_EQ(state.KSEdit.GetValue(), 0) << "results cleared as by a run";
+  EXPECT_EQ(state.StatusText, "Fertig.");
+
+  // With the enable option on, the low rows are left out as in a run.
+  state.FEnableInput = true;
+  EXPECT_EQ(LoadMeasurementFile(state, path), "");
+  ASSERT_EQ(state.FRecTime.Count(), 2);
+  EXPECT_EQ(state.FRecOutput.GetValue(1), 1.25L);
+  EXPECT_EQ(state.FRecTime.GetValue(1), 0.5L);
+}
+
+TEST_F(LoadMeasurement, BadFileChangesNothing) {
+  struct TRow {
+    const char* Name;
+    std::string Path;
+    std::string Error;  // its beginning
+  };
+  const std::string missing = ::testing::TempDir() + "no-such-recording.csv";
+  const std::string malformed = Write("bad.csv", "time,input,output\n0,0,0\n0.1,x,1\n");
+  const std::string empty = Write("empty.csv", "# nothing\n\n");
+  for (const TRow& row : {TRow{"missing", missing, "cannot read " + missing + ": "},
+                          TRow{"malformed", malformed, malformed + ": line 3: "},
+                          TRow{"no rows", empty, empty + ": no data rows"}}) {
+    SCOPED_TRACE(row.Name);
+    Before();
+    const std::string error = LoadMeasurementFile(state, row.Path);
+    EXPECT_EQ(error.rfind(row.Error, 0), 0u) << error;
+    EXPECT_EQ(error.find('\n'), std::string::npos) << "one line";
+    EXPECT_EQ(state.FRecTime.Count(), 2);
+    EXPECT_EQ(state.FRecOutput.GetValue(1), 7);
+    EXPECT_EQ(state.KSEdit.GetValue(), 5);
+  }
+}
+
+}  // namespace
+}  // namespace velmora

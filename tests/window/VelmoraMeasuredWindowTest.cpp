@@ -1,0 +1,111 @@
+// The window's measured-data controls: the noise field and "Glätten" on
+// "Signale normiert", and the hint panel of the status bar.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <cmath>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "components/OrbMessages.h"
+#include "identification/VelmoraIdent.h"
+#include "state/VelmoraRun.h"
+#include "window/VelmoraFm.h"
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
+
+namespace velmora {
+namespace {
+
+// A lag of gain 2 with a deterministic disturbance of about 1 % of its height.
+void RunNoisyLag(TBlockState& state) {
+  for (int i = 0; i < 600; ++i) {
+    const long double t = 0.05L * i;
+    const TStepInputs inputs{1, 2 * (1 - std::exp(-t / 3)) + 0.02L * std::sin(2.7L * i * i), 0};
+    if (i == 0)
+      InitSimulation(state, 0.05L, inputs);
+    else
+      Simulate(state, 0.05L, inputs);
+  }
+  EndSimulation(state);
+}
+
+TEST(VelmoraMeasuredWindow, NoiseFieldAndGlaetten) {
+  TForm1 form;
+  TBlockState& state = form.State();
+  auto* noise = form.findChild<QLineEdit*>("NoiseEdit");
+  auto* smooth = form.findChild<QCheckBox*>("SmoothCB");
+  ASSERT_NE(noise, nullptr);
+  ASSERT_NE(smooth, nullptr);
+  EXPECT_TRUE(noise->isReadOnly());
+  EXPECT_EQ(smooth->text(), "Glätten");
+  EXPECT_FALSE(smooth->isChecked());
+
+  RunNoisyLag(state);
+  EXPECT_EQ(noise->text().trimmed().toStdString(),
+            state.NoiseEdit.Text().substr(state.NoiseEdit.Text().find_first_not_of(' ')));
+  EXPECT_GT(state.NoiseEdit.GetValue(), 0.3);
+
+  smooth->click();
+  EXPECT_TRUE(state.SmoothCB);
+  EXPECT_EQ(state.FSmoothOutput.Count(), state.FNormOutput.Count());
+  smooth->click();
+  EXPECT_FALSE(state.SmoothCB);
+  EXPECT_EQ(state.FSmoothOutput.Count(), 0);
+}
+
+TEST(VelmoraMeasuredWindow, HintPanelShowsTheHintWithoutWideningTheWindow) {
+  TForm1 form;
+  form.show();
+  const int width = form.width();
+  auto* hint = form.findChild<QLabel*>("HintPanel");
+  ASSERT_NE(hint, nullptr);
+  form.State().HintText = std::string(400, 'x');
+  form.StateChanged();
+  QApplication::processEvents();
+  EXPECT_EQ(form.width(), width);
+  EXPECT_EQ(hint->toolTip().size(), 400);
+  EXPECT_TRUE(hint->text().endsWith(QChar(0x2026))) << hint->text().toStdString();
+}
+
+class TBoxes : public orb::IMessageSink {
+ public:
+  void ShowMessageBox(const std::string& text, const std::string& caption, unsigned) override {
+    Shown.push_back(caption + ": " + text);
+  }
+  std::vector<std::string> Shown;
+};
+
+TEST(VelmoraMeasuredWindow, MessungLadenTakesAFileAndRefusesABadOne) {
+  TForm1 form;
+  auto* button = form.findChild<QPushButton*>("LoadMeasurementButton");
+  ASSERT_NE(button, nullptr);
+  EXPECT_EQ(button->text(), "Messung laden…");
+  TBoxes boxes;
+  orb::TScopedMessageSink scoped(&boxes);
+
+  const std::string good = ::testing::TempDir() + "window-good.csv";
+  std::ofstream(good) << "time,input,output\n0,0,0\n0.1,1,0.5\n0.2,1,0.8\n";
+  form.LoadMeasurement(good);
+  EXPECT_TRUE(boxes.Shown.empty());
+  EXPECT_EQ(form.State().FRecTime.Count(), 3);
+
+  const std::string bad = ::testing::TempDir() + "window-bad.csv";
+  std::ofstream(bad) << "time,input,output\n0,0,0\n0.1,1,oops\n";
+  form.LoadMeasurement(bad);
+  ASSERT_EQ(boxes.Shown.size(), 1u);
+  EXPECT_EQ(boxes.Shown[0].rfind("Fehler: " + bad + ": line 3: ", 0), 0u) << boxes.Shown[0];
+  EXPECT_EQ(form.State().FRecTime.Count(), 3) << "the data before stay";
+}
+
+}  // namespace
+}  // namespace velmora
