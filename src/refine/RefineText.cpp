@@ -37,7 +37,7 @@ std::string Denominator(const TStepModel& m) {
     case TStructureKind::kPT2Tt:
       return "(" + Lag(p[1]) + Lag(p[2]) + ")";
     case TStructureKind::kPTnTt:
-      return Lag(p[1]) + "^" + std::to_string(m.Order);
+      return m.Order == 1 ? Lag(p[1]) : Lag(p[1]) + "^" + std::to_string(m.Order);
     case TStructureKind::kPT3Tt:
       return "(" + Lag(p[1]) + Lag(p[2]) + "^2)";
     case TStructureKind::kPT2STt:

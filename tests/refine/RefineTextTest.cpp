@@ -31,6 +31,11 @@ TEST(ModelTextTest, EveryNotationOfEveryStructure) {
        "G(s) = -1*exp(-0.25*s)/(1 + 0.15*s + 0.0075*s^2 + 0.000125*s^3)",
        "G = tf([-1], [0.000125 0.0075 0.15 1], 'InputDelay', 0.25);",
        "G = scipy.signal.lti([-1], [0.000125, 0.0075, 0.15, 1]); delay = 0.25"},
+      {{K::kPTnTt, 1, {2, 3, 0.5}},  // a P-Tn refined down to one lag
+       "2·e^(−0.50 s) / (1 + 3.00 s)",
+       "G(s) = 2*exp(-0.5*s)/(1 + 3*s)",
+       "G = tf([2], [3 1], 'InputDelay', 0.5);",
+       "G = scipy.signal.lti([2], [3, 1]); delay = 0.5"},
       {{K::kPT3Tt, 1, {1, 3, 1, 2}},
        "1·e^(−2.00 s) / ((1 + 3.00 s)(1 + 1.00 s)^2)",
        "G(s) = 1*exp(-2*s)/(1 + 5*s + 7*s^2 + 3*s^3)",

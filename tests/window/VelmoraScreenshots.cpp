@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QImage>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
+#include <random>
 
 #include "compare/VelmoraCompare.h"
 #include "refine/RefineModels.h"
@@ -82,20 +84,23 @@ TEST(VelmoraWindowScreenshots, DialogsAndHelp) {
 }
 
 // The page "Vergleich" after "Alle ermitteln" and "Optimieren" on a P-T2
-// recording with dead time (exact: the analysis does not classify noisy
-// recordings without smoothing), with the constructions of three methods.
+// recording with dead time and 1 % noise, "Glätten" on, with the
+// constructions of three methods.
 TEST(VelmoraWindowScreenshots, ComparePageWithConstructions) {
   velmora::TForm1 form;
   form.resize(900, 700);
   form.show();
   velmora::TBlockState& state = form.State();
   const velmora::TStepModel plant{velmora::TStructureKind::kPT2Tt, 1, {0.8, 4, 1, 2}};
+  std::mt19937 rng(3);
+  std::normal_distribution<double> noise(0, 0.008);
   for (int i = 0; i < 1500; ++i) {
     const double t = 40.0 * i / 1499;
     state.FNormTime.Add(t);
     state.FNormInput.Add(1);
-    state.FNormOutput.Add(velmora::StepResponse(plant, t));
+    state.FNormOutput.Add(velmora::StepResponse(plant, t) + noise(rng));
   }
+  form.findChild<QCheckBox*>("SmoothCB")->click();
   form.SetActivePageIndex(4);
   form.findChild<QPushButton*>("AllMethodsButton")->click();
   form.findChild<QPushButton*>("RefineButton")->click();
