@@ -118,7 +118,9 @@ void TCompareView::DrawConstruction(const TCompareRow& row) {
     FGraphic.ColorLineTo(2, kConstructionColor, x + kMark, y + kMark);
     FGraphic.MoveTo(x - kMark, y + kMark);
     FGraphic.ColorLineTo(2, kConstructionColor, x + kMark, y - kMark);
-    FGraphic.DrawText(p.Label, 0, x + kMark, y + kMark, kLegendFontSize);
+    // Below right of the mark, where a rising response leaves room.
+    FGraphic.DrawText(p.Label, 0, x + kMark, y - kMark - FGraphic.TextHeight(kLegendFontSize),
+                      kLegendFontSize);
   }
   canvas.Font.Color = orb::clBlack;
 }
