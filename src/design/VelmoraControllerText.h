@@ -10,8 +10,16 @@
 
 namespace velmora {
 
-// A number with up to six significant digits, "." as separator.
-std::string SettingText(double value);
+// A number with up to `digits` significant digits, "." as separator.
+std::string SettingText(double value, int digits = 6);
+
+// The columns of the controller table, and what a row shows in each.
+struct TControllerColumn {
+  const char* Title;
+  const char* Hint;  // the title's meaning, for a tooltip
+  std::string (*Cell)(const TControllerRow& row);
+};
+std::span<const TControllerColumn> ControllerColumns();
 
 // The selected rows' settings for the clipboard: a line naming the controller
 // form and the model, then one tab-separated line per setting (rule, type, Kp,

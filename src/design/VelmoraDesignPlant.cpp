@@ -2,6 +2,9 @@
 
 #include <vector>
 
+#include "design/VelmoraControllerText.h"
+#include "refine/RefineText.h"
+
 namespace velmora {
 
 std::optional<TPlant> DesignPlant(const TStepModel& model) {
@@ -26,6 +29,19 @@ std::optional<TPlant> DesignPlant(const TStepModel& model) {
 
 void UseTangent(TPlant& plant, double Tu, double Tg) {
   plant.FirstOrder = TangentDescription(plant.FirstOrder.K, Tu, Tg);
+}
+
+std::optional<TDesignModel> DesignModel(const TStepModel& model, std::string source) {
+  auto plant = DesignPlant(model);
+  if (!plant) return std::nullopt;
+  return TDesignModel{std::move(*plant), std::move(source), ModelFormula(model),
+                      ModelPlainLine(model)};
+}
+
+std::string DescriptionText(const TFirstOrder& d) {
+  const std::string l = ", L = " + SettingText(d.L, 4);
+  if (d.Integrating) return "KI = " + SettingText(d.K, 4) + l;
+  return "K = " + SettingText(d.K, 4) + ", T = " + SettingText(d.T, 4) + l;
 }
 
 }  // namespace velmora

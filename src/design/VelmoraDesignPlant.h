@@ -4,6 +4,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 
 #include "control/VelmoraPlant.h"
 #include "refine/RefineModels.h"
@@ -18,5 +19,19 @@ std::optional<TPlant> DesignPlant(const TStepModel& model);
 // The tangent construction read directly, K = KS, T = Tg, L = Tu, instead of
 // the half rule's description; the transfer function stays the model's.
 void UseTangent(TPlant& plant, double Tu, double Tg);
+
+// The model the controllers are designed for, with the texts that name it.
+struct TDesignModel {
+  TPlant Plant;
+  std::string Source;     // which method gave it
+  std::string Formula;    // the transfer function as tables show it
+  std::string PlainLine;  // the same as one plain line, for the clipboard
+};
+
+std::optional<TDesignModel> DesignModel(const TStepModel& model, std::string source);
+
+// The first-order description the rules read: "K = 2, T = 3, L = 0.5", or
+// "KI = 0.2, L = 1" without self-regulation.
+std::string DescriptionText(const TFirstOrder& description);
 
 }  // namespace velmora

@@ -22,6 +22,7 @@
 
 #include "identification/VelmoraIdent.h"
 #include "state/VelmoraNorm.h"
+#include "window/VelmoraControllerPage.h"
 #include "window/VelmoraHelp.h"
 #include "window/VelmoraImages.h"
 #include "window/VelmoraInfoDlg.h"
@@ -117,6 +118,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent, Qt::Window | Qt::WindowStaysOn
   PageControl1->addTab(CreateNormalisedPage(), "Signale normiert");
   PageControl1->addTab(CreateAnalysisPage(), "Analyse");
   PageControl1->addTab(CreateIdentificationPage(), "Identifikation");
+  PageControl1->addTab(ControllerPage = new TControllerPage, "Regler");
   PageControl1->setCurrentIndex(3);
   panelLayout->addWidget(PageControl1, 1);
 

@@ -114,5 +114,54 @@ TEST(ControllerText, DefaultSelectionIsSimcAndAmigoWhereTheyApply) {
   EXPECT_EQ(SettingText(12345678), "1.23457e+07");
 }
 
+// The texts of every column for one row.
+std::vector<std::string> Cells(const TControllerRow& row) {
+  std::vector<std::string> cells;
+  for (const TControllerColumn& column : ControllerColumns()) cells.push_back(column.Cell(row));
+  return cells;
+}
+
+TEST(ControllerColumns, SettingsMeasuresAndWhyARowHasNone) {
+  const auto rows = TuneControllers(*LagPlant(2, {3}, 0.5));
+  const TControllerRow& simc = rows[15];
+  const TRobustness& r = *simc.Robustness;
+  const TLoopResponse& y = *simc.Response;
+  ASSERT_TRUE(r.Stable && r.GainMargin && r.PhaseMargin && y.SettlingTime);
+  EXPECT_EQ(Cells(simc),
+            (std::vector<std::string>{
+                "SIMC", "PI", "1.5", "3", "", SettingText(*y.Overshoot, 3),
+                SettingText(*y.SettlingTime, 4), SettingText(*y.IaeSetpoint, 4),
+                SettingText(*y.IaeLoad, 4), SettingText(r.Ms, 3), SettingText(*r.GainMargin, 3),
+                SettingText(*r.PhaseCrossover, 3), SettingText(*r.PhaseMargin, 3),
+                SettingText(*r.GainCrossover, 3), ""}));
+  // A first-order model has no second lag for SIMC's PID.
+  EXPECT_EQ(Cells(rows[16]),
+            (std::vector<std::string>{"SIMC", "PID", "", "", "", "", "", "", "", "", "", "", "", "",
+                                      "Regel nicht anwendbar: keine zweite "
+                                      "Verzögerung"}));
+}
+
+TEST(ControllerColumns, AnUnstableLoopShowsItsSettingsOnly) {
+  // Weakly damped: Ziegler-Nichols' PI destabilises it.
+  const auto rows = TuneControllers(*OscillatingPlant(1, 0.3, 1, 0.2));
+  ASSERT_FALSE(rows[1].Robustness->Stable);
+  const auto cells = Cells(rows[1]);
+  EXPECT_EQ(cells[2], SettingText(rows[1].Tuning.Controller->Kp, 4));
+  EXPECT_EQ(cells[3], SettingText(rows[1].Tuning.Controller->Tn, 4));
+  for (size_t i = 4; i + 1 < cells.size(); ++i) EXPECT_EQ(cells[i], "") << i;
+  EXPECT_EQ(cells.back(), "instabil");
+}
+
+TEST(ControllerColumns, AMarginTheLoopCannotLoseIsUnlimited) {
+  // A weak P controller on a lag-dominant plant: |L| stays below 1.
+  const auto rows = TuneControllers(*LagPlant(1.6, {6, 2.5}, 1.2));
+  const TControllerRow& weak = rows[3];
+  ASSERT_TRUE(weak.Robustness->Stable);
+  ASSERT_FALSE(weak.Robustness->PhaseMargin);
+  const auto cells = Cells(weak);
+  EXPECT_EQ(cells[12], "∞");
+  EXPECT_EQ(cells[13], "");
+}
+
 }  // namespace
 }  // namespace velmora::test

@@ -9,6 +9,7 @@
 #include <array>
 
 #include "plot/qt/OrbQtCanvas.h"
+#include "views/qt/VelmoraControllerPlot.h"
 #include "views/qt/VelmoraPrint.h"
 #include "window/VelmoraFm.h"
 
@@ -48,6 +49,7 @@ class TViewsBinding : public QObject {
     box2->OnMouseMove = [this](QMouseEvent& e) { MouseMove(2, e); };
     box2->OnMouseUp = [this](QMouseEvent&) { MouseUp(2); };
     form.OnPrint = [this] { ToolButton10Click(); };
+    AttachControllerPlot(*form.ControllerPage);
   }
 
  private:

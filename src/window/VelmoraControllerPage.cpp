@@ -1,0 +1,135 @@
+#include "window/VelmoraControllerPage.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPushButton>
+#include <QTableView>
+#include <QVBoxLayout>
+#include <limits>
+
+#include "design/VelmoraControllerText.h"
+
+namespace velmora {
+
+namespace {
+constexpr const char* kNoModelText =
+    "Kein Modell: Auf der Seite „Vergleich“ mit „Alle ermitteln“ Modelle bestimmen.";
+}  // namespace
+
+TControllerPage::TControllerPage(QWidget* parent) : QWidget(parent), table_(this) {
+  setObjectName("ReglerSheet");
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(2, 2, 2, 2);
+  layout->setSpacing(2);
+
+  ModelLabel = new QLabel(this);
+  ModelLabel->setObjectName("ControllerModelLabel");
+  ModelLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  ModelLabel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+  layout->addWidget(ModelLabel);
+
+  PaintBox = new TPaintBox(this);
+  PaintBox->setObjectName("ControllerPaintBox");
+  layout->addWidget(PaintBox, 3);
+  TableView = new QTableView(this);
+  TableView->setObjectName("ControllerTable");
+  TableView->setModel(&table_);
+  TableView->setSelectionBehavior(QAbstractItemView::SelectRows);
+  TableView->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  TableView->verticalHeader()->hide();
+  TableView->verticalHeader()->setDefaultSectionSize(TableView->fontMetrics().height() + 4);
+  TableView->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+  layout->addWidget(TableView, 2);
+  connect(TableView->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+          [this] { SelectionChanged(); });
+
+  auto* panel = new QHBoxLayout;
+  auto* label = new QLabel("τc (SIMC) =", this);
+  TauCEdit = new QLineEdit(this);
+  TauCEdit->setObjectName("TauCEdit");
+  TauCEdit->setPlaceholderText("L");
+  TauCEdit->setToolTip(
+      "Zeitkonstante des geschlossenen Kreises für SIMC; leer: gleich der Totzeit L");
+  TauCEdit->setFixedWidth(TauCEdit->fontMetrics().horizontalAdvance("-0.000e-000") + 10);
+  label->setBuddy(TauCEdit);
+  connect(TauCEdit, &QLineEdit::editingFinished, this, [this] { TauCEditExit(); });
+  CopyButton = new QPushButton("Regler kopieren", this);
+  CopyButton->setObjectName("CopyControllerButton");
+  connect(CopyButton, &QPushButton::clicked, this, [this] { CopyButtonClick(); });
+  panel->addWidget(label);
+  panel->addWidget(TauCEdit);
+  panel->addStretch();
+  panel->addWidget(CopyButton);
+  layout->addLayout(panel);
+  ShowModel();
+  SelectionChanged();
+}
+
+void TControllerPage::SetModel(std::optional<TDesignModel> model) {
+  model_ = std::move(model);
+  ShowModel();
+  Retune();
+}
+
+std::optional<double> TControllerPage::TauC() const {
+  QString text = TauCEdit->text().trimmed();
+  if (text.isEmpty()) return std::nullopt;
+  bool ok = false;
+  const double value = QLocale::c().toDouble(text.replace(',', '.'), &ok);
+  return ok ? value : std::numeric_limits<double>::quiet_NaN();
+}
+
+void TControllerPage::TauCEditExit() {
+  Retune();
+}
+
+void TControllerPage::CopyButtonClick() {
+  if (!model_) return;
+  const std::vector<int> rows = SelectedRows();
+  const std::string text = ControllerText(table_.Rows(), rows, model_->PlainLine);
+  QGuiApplication::clipboard()->setText(QString::fromStdString(text));
+}
+
+std::vector<int> TControllerPage::SelectedRows() const {
+  std::vector<int> rows;
+  for (int row = 0; row < table_.rowCount(); ++row)
+    if (TableView->selectionModel()->isRowSelected(row)) rows.push_back(row);
+  return rows;
+}
+
+void TControllerPage::SelectRows(const std::vector<int>& rows) {
+  QItemSelection selection;
+  const int last = table_.columnCount() - 1;
+  for (int row : rows) selection.select(table_.index(row, 0), table_.index(row, last));
+  TableView->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+}
+
+void TControllerPage::Retune() {
+  const std::vector<int> kept = SelectedRows();
+  table_.SetRows(model_ ? TuneControllers(model_->Plant, TauC()) : std::vector<TControllerRow>{});
+  SelectRows(kept.empty() ? DefaultSelection(table_.Rows()) : kept);
+  SelectionChanged();
+}
+
+void TControllerPage::ShowModel() {
+  if (!model_) {
+    ModelLabel->setText(kNoModelText);
+    return;
+  }
+  ModelLabel->setText(QString::fromStdString("Modell (" + model_->Source + "): " + model_->Formula +
+                                             "\nRegeln lesen " +
+                                             DescriptionText(model_->Plant.FirstOrder)));
+}
+
+void TControllerPage::SelectionChanged() {
+  CopyButton->setEnabled(model_ && !SelectedRows().empty());
+  PaintBox->update();
+}
+
+}  // namespace velmora
