@@ -7,7 +7,7 @@ packages=(
   g++ cmake ninja-build make pkg-config clang clang-format libclang-rt-14-dev
   qt6-base-dev libgtest-dev libgmock-dev libbenchmark-dev
   nlohmann-json3-dev libcli11-dev libinih-dev fonts-liberation
-  libeigen3-dev qt6-translations-l10n xvfb openbox xdotool x11-utils
+  libeigen3-dev libsleef-dev qt6-translations-l10n libxcb1-dev xvfb openbox xdotool x11-utils
 )
 
 missing=()

@@ -1,8 +1,11 @@
 // Formatting field values and reading unchanged fields.
 #include <benchmark/benchmark.h>
 
+#include <cmath>
+#include <cstdio>
 #include <vector>
 
+#include "components/OrbFileIO.h"
 #include "components/OrbUtils.h"
 #include "components/orbcomps.h"
 
@@ -43,5 +46,49 @@ void ReadUnchangedIntegerField(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(ReadUnchangedIntegerField);
+
+// Samples as a curve file holds them: times on a grid and a step response.
+std::vector<float> CurveSamples() {
+  std::vector<float> samples;
+  for (int i = 0; i < 512; ++i) {
+    samples.push_back(static_cast<float>(i * 0.01));
+    samples.push_back(static_cast<float>(1.7 * (1 - std::exp(-i * 0.013))));
+  }
+  return samples;
+}
+
+void FormatSimNumbers(benchmark::State& state) {
+  const std::vector<float> samples = CurveSamples();
+  size_t i = 0;
+  for (auto _ : state) benchmark::DoNotOptimize(orb::FormatSimNumber(samples[i++ & 1023]));
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(FormatSimNumbers);
+
+// The form the file writer uses: into a line buffer, no string.
+void FormatSimNumbersIntoBuffer(benchmark::State& state) {
+  const std::vector<float> samples = CurveSamples();
+  size_t i = 0;
+  char line[orb::kSimNumberWidth];
+  for (auto _ : state) {
+    orb::FormatSimNumber(samples[i++ & 1023], line);
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(FormatSimNumbersIntoBuffer);
+
+// The C library's "%.14E" of the same samples: a reference for noisy machines.
+void SnprintfReference(benchmark::State& state) {
+  const std::vector<float> samples = CurveSamples();
+  size_t i = 0;
+  char buf[32];
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(std::snprintf(buf, sizeof buf, "%.14E", samples[i++ & 1023]));
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(SnprintfReference);
 
 }  // namespace

@@ -2,9 +2,11 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <vector>
 
 #include "components/OrbMessages.h"
 #include "identification/VelmoraIdent.h"
+#include "identification/VelmoraModelCurve.h"
 
 namespace {
 
@@ -53,5 +55,52 @@ void AnalysisAndSixMethods(benchmark::State& run) {
   }
 }
 BENCHMARK(AnalysisAndSixMethods)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+
+// One model curve of 1 M samples per structure (the argument), by the fast
+// evaluator and, as the reference, by the extended formula per sample.
+velmora::TClosedModel BenchModel(int64_t structure) {
+  switch (structure) {
+    case 0:
+      return velmora::TPT1TtModel{2, 1.234L, 5.678L};
+    case 1:
+      return velmora::TPT1T2Model{2, 4.321L, 1.234L};
+    case 2:
+      return velmora::TPTnModel{2, 1.5L, 3};
+    default:
+      return velmora::TPT2SModel{2, 0.3001L, 1.0002L};
+  }
+}
+
+std::vector<float> BenchTimes() {
+  std::vector<float> times(1'000'000);
+  for (size_t i = 0; i < times.size(); ++i) times[i] = static_cast<float>(i * 40.0 / times.size());
+  return times;
+}
+
+void ModelCurve(benchmark::State& run) {
+  const velmora::TClosedModel model = BenchModel(run.range(0));
+  const std::vector<float> times = BenchTimes();
+  std::vector<float> values(times.size());
+  int32_t extended = 0;
+  for (auto _ : run) {
+    extended = velmora::EvaluateModelCurve(model, times.data(), values.data(),
+                                           static_cast<int32_t>(times.size()));
+    benchmark::DoNotOptimize(values.data());
+  }
+  run.counters["extended"] = extended;
+}
+BENCHMARK(ModelCurve)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+
+void ModelCurveExtended(benchmark::State& run) {
+  const velmora::TClosedModel model = BenchModel(run.range(0));
+  const std::vector<float> times = BenchTimes();
+  std::vector<float> values(times.size());
+  for (auto _ : run) {
+    for (size_t i = 0; i < times.size(); ++i)
+      values[i] = static_cast<float>(velmora::ModelResponse(model, times[i]));
+    benchmark::DoNotOptimize(values.data());
+  }
+}
+BENCHMARK(ModelCurveExtended)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 
 }  // namespace

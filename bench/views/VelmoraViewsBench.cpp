@@ -7,7 +7,6 @@
 #include <QImage>
 #include <QPainter>
 #include <cmath>
-#include <memory>
 
 #include "plot/qt/OrbQtCanvas.h"
 #include "state/VelmoraRun.h"
@@ -19,16 +18,6 @@ namespace {
 
 constexpr int kSamples = 1'000'000;
 constexpr orb::TRect kBox{0, 0, 1000, 650};
-
-void EnsureApplication() {
-  static std::unique_ptr<QGuiApplication> app;
-  if (QGuiApplication::instance() != nullptr) return;
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  static int argc = 1;
-  static char name[] = "bench_views";
-  static char* argv[] = {name, nullptr};
-  app = std::make_unique<QGuiApplication>(argc, argv);
-}
 
 // A recorded step response with a little noise, kSamples samples over 100 s.
 void Record(TBlockState& state) {
@@ -42,7 +31,6 @@ void Record(TBlockState& state) {
 }
 
 void BM_EndOfRunWithFourRepaints(benchmark::State& bench) {
-  EnsureApplication();
   TBlockState state;
   Record(state);
   TPlotViews views(state);
@@ -62,7 +50,6 @@ void BM_EndOfRunAlone(benchmark::State& bench) {
 BENCHMARK(BM_EndOfRunAlone)->Unit(benchmark::kMillisecond);
 
 void BM_RepaintOfOnePlot(benchmark::State& bench) {
-  EnsureApplication();
   TBlockState state;
   Record(state);
   EndSimulation(state);
@@ -75,7 +62,6 @@ BENCHMARK(BM_RepaintOfOnePlot)->DenseRange(1, 4)->Unit(benchmark::kMillisecond);
 // One mouse move of a drag and the paint it asks for: the kept image put back
 // and the overlay lines drawn over it.
 void DragStep(benchmark::State& bench, int paintBox) {
-  EnsureApplication();
   TBlockState state;
   Record(state);
   EndSimulation(state);
@@ -116,3 +102,15 @@ BENCHMARK(BM_MarkerDragStep)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace velmora
+
+// The application lives in main, so it is gone before Qt's own statics are
+// destroyed at exit.
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QGuiApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -12,6 +12,7 @@
 
 #include "FuzzSupport.h"
 #include "components/OrbMessages.h"
+#include "identification/VelmoraMethods.h"
 #include "tools/velmora/VelmoraIdentify.h"
 
 namespace {
@@ -127,16 +128,15 @@ int NotFinite(const orb::TSingleList& list) {
 void PressEachAgain(TBlockState& state, const velmora::TIdentifyOptions& options,
                     velmora::TMessageCollector& messages, const std::vector<TTyped>& typed) {
   orb::TScopedMessageSink sink(&messages);
-  for (const velmora::TMethodCommand& method : velmora::MethodCommands()) {
+  for (const velmora::TMethod& method : velmora::Methods()) {
     const auto& names = options.Methods;
     if (!names.empty() && std::find(names.begin(), names.end(), method.Name) == names.end())
       continue;
-    orb::TNumericEdit* fqs = state.FindField(method.FqsField);
-    FUZZ_CHECK(fqs, "no field %s", method.FqsField);
+    orb::TNumericEdit* fqs = &method.Fields.Fqs.Field.Get(state);
     fqs->SetText("?");
     messages.Entries.clear();
     messages.Command = method.Name;
-    method.Handler(state);
+    method.Click(state);
     FUZZ_CHECK(fqs->Text() != "?" || !messages.Entries.empty(),
                "%s ended with neither a result nor a message (%d of %d normalised outputs and "
                "%d of %d model outputs not finite)",
@@ -163,8 +163,8 @@ int FuzzOne(const uint8_t* data, size_t size) {
   if (options1 & 128) options.OutOffset = FieldText(bytes);
   if (options2 & 1) options.GainIn = FieldText(bytes);
   if (options2 & 2) options.GainOut = FieldText(bytes);
-  for (size_t m = 0; m < velmora::MethodCommands().size(); ++m)
-    if (methodMask & (1u << m)) options.Methods.push_back(velmora::MethodCommands()[m].Name);
+  for (size_t m = 0; m < velmora::Methods().size(); ++m)
+    if (methodMask & (1u << m)) options.Methods.push_back(velmora::Methods()[m].Name);
 
   const uint8_t kind = (options2 >> 2) % 4;
   const std::vector<TRecordingRow> rows = kind == 0 ? Raw(bytes) : Synthetic(bytes, kind == 3);

@@ -1,6 +1,7 @@
 #include "components/OrbFileIO.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -19,11 +20,6 @@ namespace {
 
 constexpr int kSignificant = 15;
 
-std::string RightAligned(const char* text) {
-  std::string out(kSimNumberWidth - std::strlen(text), ' ');
-  return out + text;
-}
-
 // Enough digits after the first to hold the exact decimal expansion of the
 // value: m * 2^k with m odd has at most as many digits as m * 5^-k (k < 0) or
 // m * 2^k (k >= 0).
@@ -40,10 +36,10 @@ int ExactPrecision(long double absValue) {
 
 }  // namespace
 
-std::string FormatSimNumber(long double value) {
-  if (std::isnan(value)) return RightAligned("Nan");
-  if (std::isinf(value)) return RightAligned(value > 0 ? "+Inf" : "-Inf");
-  if (value == 0) return " 0.00000000000000E+0000";
+namespace {
+
+// The exact path for every value: the decimal expansion in full.
+void FormatSimNumberExactly(long double value, char* out) {
   const long double absValue = std::fabs(value);
   const int precision = ExactPrecision(absValue);
   std::vector<char> buf(static_cast<size_t>(precision) + 16);
@@ -67,10 +63,122 @@ std::string FormatSimNumber(long double value) {
       ++exponent;
     }
   }
-  char out[kSimNumberWidth + 8];
-  std::snprintf(out, sizeof out, "%c%c.%.*sE%c%04d", value < 0 ? '-' : ' ', digits[0],
+  char text[kSimNumberWidth + 8];
+  std::snprintf(text, sizeof text, "%c%c.%.*sE%c%04d", value < 0 ? '-' : ' ', digits[0],
                 kSignificant - 1, digits + 1, exponent < 0 ? '-' : '+', std::abs(exponent));
-  return out;
+  std::memcpy(out, text, kSimNumberWidth);
+}
+
+using u128 = unsigned __int128;
+
+constexpr uint64_t kTen14 = 100'000'000'000'000u;
+constexpr uint64_t kTen15 = 10 * kTen14;
+constexpr int kMaxPower5 = 55;  // 5^55 < 2^128
+
+constexpr std::array<u128, kMaxPower5 + 1> kPowers5 = [] {
+  std::array<u128, kMaxPower5 + 1> p{1};
+  for (int i = 1; i <= kMaxPower5; ++i) p[i] = p[i - 1] * 5;
+  return p;
+}();
+
+// The 15 significant digits of m * 2^k scaled by 10^s, rounded half up from
+// the exact quotient (the caller checks their count): false when the scaling
+// leaves 128 bits.
+bool ScaleExactly(uint64_t m, int k, int s, uint64_t& digits) {
+  constexpr u128 kLimit = static_cast<u128>(kTen15) * 10;
+  u128 quotient, twiceRemainder, divisor;
+  if (s >= 0) {
+    u128 scaled;
+    if (s > kMaxPower5 || __builtin_mul_overflow(static_cast<u128>(m), kPowers5[s], &scaled))
+      return false;
+    const int shift = k + s;
+    if (shift >= 0) {
+      if (shift > 54 || scaled > (kLimit >> shift)) return false;
+      digits = static_cast<uint64_t>(scaled << shift);
+      return true;
+    }
+    if (-shift > 126) return false;
+    quotient = scaled >> -shift;
+    twiceRemainder = (scaled & ((static_cast<u128>(1) << -shift) - 1)) << 1;
+    divisor = static_cast<u128>(1) << -shift;
+  } else {
+    const int t = -s;  // m 2^k / 10^t = m 2^(k - t) / 5^t
+    if (t > kMaxPower5) return false;
+    u128 numerator = m;
+    divisor = kPowers5[t];
+    if (k >= t) {
+      if (k - t > 63) return false;
+      numerator <<= k - t;
+    } else if (t - k > 126 ||
+               __builtin_mul_overflow(divisor, static_cast<u128>(1) << (t - k), &divisor)) {
+      return false;
+    }
+    if (divisor >> 126) return false;  // twice the remainder must fit
+    quotient = numerator / divisor;
+    twiceRemainder = 2 * (numerator % divisor);
+  }
+  if (quotient >= kLimit) return false;
+  digits = static_cast<uint64_t>(quotient) + (twiceRemainder >= divisor);
+  return true;
+}
+
+// The fast path for values whose scaling to 15 digits fits 128 bits (every
+// single, and extended values from about 1E-19 on): exact integer arithmetic.
+bool FormatSimNumberFast(long double absValue, bool negative, char* out) {
+  uint64_t mantissa;
+  uint16_t exponentBits;
+  std::memcpy(&mantissa, &absValue, 8);
+  std::memcpy(&exponentBits, reinterpret_cast<const char*>(&absValue) + 8, 2);
+  if (!(mantissa >> 63)) return false;  // subnormal extended
+  const int zeros = __builtin_ctzll(mantissa);
+  const uint64_t m = mantissa >> zeros;
+  const int k = (exponentBits & 0x7FFF) - 16383 - 63 + zeros;  // absValue = m 2^k
+  // floor(log10(absValue)), or one less.
+  int exponent = static_cast<int>(std::floor((k + 63 - zeros) * 0.30102999566398119521));
+  uint64_t digits = 0;
+  if (!ScaleExactly(m, k, 14 - exponent, digits)) return false;
+  if (digits >= kTen15) {  // the estimate was one low, or the rounding carried
+    ++exponent;
+    if (!ScaleExactly(m, k, 14 - exponent, digits)) return false;
+  }
+  if (digits == kTen15) {  // 9.99...95 and above round up into the next decade
+    digits = kTen14;
+    ++exponent;
+  }
+  if (digits < kTen14 || digits >= kTen15) return false;
+  out[0] = negative ? '-' : ' ';
+  for (int i = 16; i >= 3; --i, digits /= 10) out[i] = static_cast<char>('0' + digits % 10);
+  out[1] = static_cast<char>('0' + digits);
+  out[2] = '.';
+  out[17] = 'E';
+  out[18] = exponent < 0 ? '-' : '+';
+  unsigned e = static_cast<unsigned>(std::abs(exponent));
+  for (int i = 22; i >= 19; --i, e /= 10) out[i] = static_cast<char>('0' + e % 10);
+  return true;
+}
+
+void RightAligned(const char* text, char* out) {
+  const size_t length = std::strlen(text);
+  std::memset(out, ' ', kSimNumberWidth - length);
+  std::memcpy(out + kSimNumberWidth - length, text, length);
+}
+
+}  // namespace
+
+void FormatSimNumber(long double value, char* out) {
+  if (std::isnan(value)) return RightAligned("Nan", out);
+  if (std::isinf(value)) return RightAligned(value > 0 ? "+Inf" : "-Inf", out);
+  if (value == 0) {
+    std::memcpy(out, " 0.00000000000000E+0000", kSimNumberWidth);
+    return;
+  }
+  if (!FormatSimNumberFast(std::fabs(value), value < 0, out)) FormatSimNumberExactly(value, out);
+}
+
+std::string FormatSimNumber(long double value) {
+  std::string text(kSimNumberWidth, ' ');
+  FormatSimNumber(value, text.data());
+  return text;
 }
 
 std::string SimFileName(const std::string& name) {
@@ -118,7 +226,11 @@ class TTempFile {
   }
   // Creates the file with the permissions of the file it will replace, if any.
   bool Create(const std::filesystem::path& target, const struct stat* replaced) {
-    const std::string stem = (target.parent_path() / ("." + target.filename().string())).string();
+    // The dot is put in front in place: GCC 12 at -O3 reports a false
+    // -Wrestrict for "." + name.
+    std::string hidden = target.filename().string();
+    hidden.insert(0, 1, '.');
+    const std::string stem = (target.parent_path() / hidden).string();
     for (int attempt = 0; attempt < 100; ++attempt) {
       std::string name =
           stem + "." + std::to_string(::getpid()) + "-" + std::to_string(counter_++) + ".tmp";
@@ -193,10 +305,13 @@ bool WriteSimFile(const std::string& path, const TSingleList& time, const TSingl
   for (int number = 1; number <= 8; ++number) chunk += HeaderLine(info.Line(number));
   const int32_t count = std::min(time.Count(), values.Count());
   for (int32_t i = 0; i < count; ++i) {
-    chunk += FormatSimNumber(time[i]);
-    chunk += ' ';
-    chunk += FormatSimNumber(values[i]);
-    chunk += "\r\n";
+    char line[2 * kSimNumberWidth + 3];
+    FormatSimNumber(time[i], line);
+    line[kSimNumberWidth] = ' ';
+    FormatSimNumber(values[i], line + kSimNumberWidth + 1);
+    line[2 * kSimNumberWidth + 1] = '\r';
+    line[2 * kSimNumberWidth + 2] = '\n';
+    chunk.append(line, sizeof line);
     if (chunk.size() >= kChunk) {
       if (!file.Write(chunk)) return Fail(path, errno, error);
       chunk.clear();

@@ -19,6 +19,8 @@ inline constexpr int kSimNumberWidth = 23;
 // significant digits ( 2.50000000000000E-0001). "Nan", "+Inf" and "-Inf" are
 // right-aligned. Independent of the locale.
 std::string FormatSimNumber(long double value);
+// The same 23 characters written at out, without a string.
+void FormatSimNumber(long double value, char* out);
 
 // The name with ".SIM" appended when its file name holds no ".", as the save
 // dialog completes a name typed without an extension.

@@ -25,36 +25,6 @@ std::string ListErrorText(int32_t index) {
 
 EListError::EListError(int32_t index) : std::out_of_range(ListErrorText(index)), index_(index) {}
 
-void TObjectList::Clear() {
-  while (!items_.empty()) items_.pop_back();
-  std::vector<std::unique_ptr<TObject>>().swap(items_);
-}
-
-int32_t TObjectList::Add(std::unique_ptr<TObject> object) {
-  items_.push_back(std::move(object));
-  return Count() - 1;
-}
-
-TObject* TObjectList::Get(int32_t index) const {
-  if (index < 0 || index >= Count()) throw EListError(index);
-  return items_[index].get();
-}
-
-void TObjectList::DeleteAndFree(int32_t index) {
-  if (index < 0 || index >= Count()) throw EListError(index);
-  items_.erase(items_.begin() + index);
-}
-
-void TObjectList::RemoveAndFree(TObject* object) {
-  auto it = std::find_if(items_.begin(), items_.end(),
-                         [object](const auto& item) { return item.get() == object; });
-  if (it != items_.end()) {
-    items_.erase(it);
-  } else {
-    delete object;
-  }
-}
-
 namespace {
 // From this many bytes on a buffer gets a mapping of its own.
 constexpr size_t kMapThreshold = size_t{1} << 20;

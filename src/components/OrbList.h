@@ -12,7 +12,7 @@
 
 namespace orb {
 
-// Root of the owned objects that a TObjectList holds.
+// Root of the boxed values a list hands out.
 class TObject {
  public:
   virtual ~TObject() = default;
@@ -26,27 +26,6 @@ class EListError : public std::out_of_range {
 
  private:
   int32_t index_;
-};
-
-// A list that owns the objects it holds and destroys them when they leave it.
-class TObjectList {
- public:
-  TObjectList() = default;
-  TObjectList(const TObjectList&) = delete;
-  TObjectList& operator=(const TObjectList&) = delete;
-  virtual ~TObjectList() { Clear(); }
-
-  // Destroys every held object, last entry first, and releases the storage.
-  virtual void Clear();
-  int32_t Add(std::unique_ptr<TObject> object);
-  int32_t Count() const { return static_cast<int32_t>(items_.size()); }
-  TObject* Get(int32_t index) const;
-  void DeleteAndFree(int32_t index);
-  // Removes the first entry that is this object, if any, and destroys the object either way.
-  void RemoveAndFree(TObject* object);
-
- private:
-  std::vector<std::unique_ptr<TObject>> items_;
 };
 
 // A boxed sample value.

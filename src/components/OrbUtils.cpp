@@ -183,6 +183,14 @@ bool AppendFixed(std::string& out, TDecimal18 d, int p) {
   return true;
 }
 
+// "0.00" for two places, "0" for none. Built in place and returned, not
+// assigned: GCC 12 at -O3 reports a false -Wrestrict for both.
+std::string FixedZero(int places) {
+  std::string zero(places > 0 ? places + 2 : 1, '0');
+  if (places > 0) zero[1] = '.';
+  return zero;
+}
+
 std::string FormatFinite(char letter, int precision, long double value) {
   const bool negative = std::signbit(value) && value != 0;
   std::string out = negative ? "-" : "";
@@ -190,14 +198,9 @@ std::string FormatFinite(char letter, int precision, long double value) {
     TDecimal18 zero;
     std::memset(zero.Digits, '0', kDigits);
     zero.Exponent10 = 0;
-    if (letter == 'e') {
-      AppendExponential(out, zero, GeneralPrecision(precision));
-    } else if (letter == 'f') {
-      const int p = precision < 0 || precision > kDigits ? 2 : precision;
-      out = p > 0 ? "0." + std::string(p, '0') : "0";
-    } else {
-      out = "0";
-    }
+    if (letter == 'f') return FixedZero(precision < 0 || precision > kDigits ? 2 : precision);
+    if (letter != 'e') return "0";
+    AppendExponential(out, zero, GeneralPrecision(precision));
     return out;
   }
   const TDecimal18 d = ExpandDecimal18(std::fabs(value));
@@ -205,7 +208,7 @@ std::string FormatFinite(char letter, int precision, long double value) {
     AppendExponential(out, d, GeneralPrecision(precision));
   } else if (letter == 'f' && d.Exponent10 < kDigits) {
     const int p = precision < 0 || precision > kDigits ? 2 : precision;
-    if (!AppendFixed(out, d, p)) out = p > 0 ? "0." + std::string(p, '0') : "0";
+    if (!AppendFixed(out, d, p)) out = FixedZero(p);
   } else {
     // g, and f of 1E18 or more, which keeps all of its digits.
     AppendGeneral(out, d, letter == 'f' ? kDigits : GeneralPrecision(precision));

@@ -3,19 +3,43 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <QStandardPaths>
 
 #include "components/OrbMessages.h"
 
 namespace orb {
 
+namespace {
+// The folder of the last file saved, for the next dialog of this library.
+QString& LastFolder() {
+  static QString folder;
+  return folder;
+}
+}  // namespace
+
 QStringList QtNameFilters(const std::string& familyFilter) {
+  // A description ending in "(*.sim)": Qt reads the patterns from its last parentheses.
+  static const QRegularExpression trailingPatterns(R"(\s*\(((?:\s*\*[^()\s]*)+)\s*\)\s*$)");
   const QStringList parts = QString::fromStdString(familyFilter).split('|');
   QStringList filters;
   for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
-    const QStringList patterns = parts[i + 1].split(';', Qt::SkipEmptyParts);
-    filters << parts[i] + " (" + patterns.join(' ') + ")";
+    QString description = parts[i];
+    QStringList patterns;
+    for (QRegularExpressionMatch m; (m = trailingPatterns.match(description)).hasMatch();) {
+      patterns = m.captured(1).split(' ', Qt::SkipEmptyParts) + patterns;
+      description.truncate(m.capturedStart());
+    }
+    for (const QString& pattern : parts[i + 1].split(';', Qt::SkipEmptyParts)) patterns << pattern;
+    patterns.removeDuplicates();
+    filters << description + " (" + patterns.join(' ') + ")";
   }
   return filters;
+}
+
+QString DocumentsFolder() {
+  const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  return !documents.isEmpty() && QDir(documents).exists() ? documents : QDir::homePath();
 }
 
 TOrbSaveDialog::TOrbSaveDialog(QWidget* owner) : QFileDialog(owner) {
@@ -26,6 +50,8 @@ TOrbSaveDialog::TOrbSaveDialog(QWidget* owner) : QFileDialog(owner) {
   setOption(DontUseNativeDialog);
   setOption(DontConfirmOverwrite, false);
   setDefaultSuffix("SIM");
+  setDirectory(LastFolder().isEmpty() || !QDir(LastFolder()).exists() ? DocumentsFolder()
+                                                                      : LastFolder());
 }
 
 void TOrbSaveDialog::SetFileName(const std::string& name) {
@@ -55,6 +81,7 @@ void TOrbSaveDialog::accept() {
     }
   }
   QFileDialog::accept();
+  if (result() == Accepted && !files.isEmpty()) LastFolder() = QFileInfo(files.first()).path();
 }
 
 }  // namespace orb

@@ -12,8 +12,9 @@
 #include "host/VelmoraHost.h"
 #include "host/VelmoraSysFile.h"
 #include "state/VelmoraRun.h"
-#include "views/qt/VelmoraViewsQt.h"
+#include "window/VelmoraDesktop.h"
 #include "window/VelmoraFm.h"
+#include "window/VelmoraViewsBinding.h"
 
 namespace velmora {
 namespace {
@@ -131,6 +132,7 @@ void InitUserDLL(void* block) {
     velmora::AttachViews(*form);
     TForm1* shown = form.get();
     velmora::WriteU32(block, velmora::kWindowSlotOffset, velmora::Blocks().Add(std::move(form)));
+    velmora::SetHostWindow(*shown, velmora::ReadU32(block, velmora::kHostWindowOffset));
     shown->show();
   });
 }

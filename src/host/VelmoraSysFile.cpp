@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <charconv>
 #include <string>
 #include <string_view>
@@ -16,17 +17,21 @@ void WriteLine(int fd, int64_t value) {
   [[maybe_unused]] ssize_t written = ::write(fd, line.data(), line.size());
 }
 
-// Collects bytes up to CR LF; a line without CR LF ends after 1000 characters
-// or at the end of the file.
+// Collects bytes up to CR LF or the end of the file. A longer line is still
+// read to its end, so the next line starts where it should; only its first
+// 1000 characters are kept.
 std::string ReadLine(int fd) {
   std::string line;
-  char c;
-  while (line.size() < kMaxLine + 1 && ::read(fd, &c, 1) == 1) {
-    line.push_back(c);
-    if (line.size() >= 2 && line.compare(line.size() - 2, 2, "\r\n") == 0) {
-      line.resize(line.size() - 2);
+  size_t length = 0;  // bytes of the line so far, kept or not
+  char c, previous = 0;
+  while (::read(fd, &c, 1) == 1) {
+    if (previous == '\r' && c == '\n') {
+      line.resize(std::min(length - 1, kMaxLine));
       return line;
     }
+    if (line.size() <= kMaxLine) line.push_back(c);  // one more than kept: it may be the CR
+    ++length;
+    previous = c;
   }
   if (line.size() > kMaxLine) line.resize(kMaxLine);
   return line;
@@ -71,7 +76,7 @@ void ReadSystemLines(int fd, TSystemLines& lines) {
   lines.Height = Lenient(ReadLine(fd));
   if (const auto state = Strict(ReadLine(fd)); state && *state >= 0 && *state <= 2)
     lines.WindowState = *state;
-  if (const auto page = Strict(ReadLine(fd)); page && *page >= 0 && *page <= 3)
+  if (const auto page = Strict(ReadLine(fd)); page && *page >= 0 && *page <= 5)
     lines.PageIndex = *page;
   ReadFlag(fd, lines.EnableInput);
   ReadFlag(fd, lines.CommonAxis);

@@ -5,21 +5,26 @@
 #include "components/OrbMessages.h"
 #include "identification/VelmoraFrame.h"
 #include "identification/VelmoraIdent.h"
+#include "identification/VelmoraMethodTools.h"
+#include "identification/VelmoraMethods.h"
 
 namespace velmora {
 
 namespace {
 
-constexpr const char* kTooFewValuesText =
-    "Streckentyp konnte nicht ermittelt werden: Nicht genügend Werte für Streckenanalyse "
-    "vorhanden.";
-constexpr const char* kNegativeGainText =
-    "Streckentyp konnte nicht ermittelt werden: Strecke besitzt vermutlich negative Verstärkung.";
-constexpr const char* kTypeNotFoundText =
-    "Unbekannter Streckentyp. Wiederholen Sie die Simulation mit kleinerer Schrittweite und/oder "
-    "größerer Simulationsdauer oder wählen Sie den Streckentyp manuell.";
-constexpr const char* kNumericalFailureTypeText =
-    "Streckentyp konnte nicht ermittelt werden: Numerischer Fehler.";
+// The messages of the analysis's result codes.
+constexpr TRefusal kAnalysisRefusals[] = {
+    {kTypeTooFewValues,
+     "Streckentyp konnte nicht ermittelt werden: Nicht genügend Werte für Streckenanalyse "
+     "vorhanden."},
+    {kTypeNegativeGain,
+     "Streckentyp konnte nicht ermittelt werden: Strecke besitzt vermutlich negative "
+     "Verstärkung."},
+    {kTypeNotFound,
+     "Unbekannter Streckentyp. Wiederholen Sie die Simulation mit kleinerer Schrittweite und/oder "
+     "größerer Simulationsdauer oder wählen Sie den Streckentyp manuell."},
+    {kTypeNumericalFailure, "Streckentyp konnte nicht ermittelt werden: Numerischer Fehler."},
+};
 constexpr const char* kIntegralGainText =
     "Integralverstärkung KIS konnte nicht ermittelt werden: Der Eingangssprung oder die letzte "
     "Schrittweite ist 0. KIS wurde auf 0 gesetzt.";
@@ -35,29 +40,20 @@ int DecideType(const float* y, int32_t n) {
     if (last == 0) return kTypeNumericalFailure;
     if (std::fabs((last - prev) / last) <= 0.001L) return 1;
   }
-  const long double q = (dEnd - std::fabs(prev - prev2)) / MaxReal(dEnd, 1e-10L);
+  const long double q = (dEnd - std::fabs(prev - prev2)) / MaxReal(dEnd, kMinSlope);
   return q < 0.01L ? 2 : kTypeNotFound;
 }
 
 // Two upward crossings of the last sample's value and two local maxima mark an
 // oscillating response; anything less leaves the oscillation buttons alone.
 void TestOscillation(TBlockState& state, const float* y, int32_t n) {
-  const long double yE = y[n - 1];
-  int crossings = 0, maxima = 0;
-  for (int32_t i = 2; i < n; ++i) {
-    if (y[i - 1] <= yE && yE < y[i]) ++crossings;
-    if (y[i - 2] < y[i - 1] && y[i - 1] >= y[i]) ++maxima;
-    if (crossings >= 2 && maxima >= 2) {
-      state.CheckOscillation(5);
-      return;
-    }
-  }
+  TOscillation oscillation;
+  if (ScanOscillation(y, state.FNormTime.Data(), n, oscillation)) state.CheckOscillation(5);
 }
 
-// The mean of the last three samples, rounded to single precision.
-float FinalValue(const orb::TSingleList& list, int32_t n) {
-  const long double sum = static_cast<long double>(list[n - 1]) + list[n - 2] + list[n - 3];
-  return static_cast<float>(sum / 3);
+// The final value rounded to single precision.
+float FinalSample(const orb::TSingleList& list, int32_t n) {
+  return static_cast<float>(FinalValue(list.Data(), n));
 }
 
 }  // namespace
@@ -85,9 +81,9 @@ int AnalyzePlantType(TBlockState& state) {
 
 void AnalyzePlantGain(TBlockState& state) {
   const int32_t n = state.FNormTime.Count();
-  const float uInf = FinalValue(state.FNormInput, n);
+  const float uInf = FinalSample(state.FNormInput, n);
   if (state.Type1RB) {
-    const float yInf = FinalValue(state.FNormOutput, n);
+    const float yInf = FinalSample(state.FNormOutput, n);
     state.KSEdit.SetValue(uInf != 0 ? static_cast<long double>(yInf) / uInf : 99999);
     state.InEdit.SetValue(uInf);
     state.OutEdit.SetValue(yInf);
@@ -111,23 +107,8 @@ void AnalyzePlantGain(TBlockState& state) {
 
 void AnalyzeButtonClick(TBlockState& state) {
   const int result = AnalyzePlantType(state);
-  switch (result) {
-    case kTypeFound:
-      AnalyzePlantGain(state);
-      break;
-    case kTypeTooFewValues:
-      ShowInformation(kTooFewValuesText);
-      break;
-    case kTypeNegativeGain:
-      ShowInformation(kNegativeGainText);
-      break;
-    case kTypeNotFound:
-      ShowInformation(kTypeNotFoundText);
-      break;
-    default:
-      ShowInformation(kNumericalFailureTypeText);
-      break;
-  }
+  if (result == kTypeFound) AnalyzePlantGain(state);
+  ReportRefusal(kAnalysisRefusals, result);
   for (TButtonState* button : state.MethodButtons()) button->Enabled = true;
   state.Changed();
 }

@@ -2,22 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <thread>
-#include <vector>
 
 #include "components/OrbMessages.h"
 
 namespace velmora {
 
 namespace {
-constexpr const char* kTooFewValuesText =
-    "Parameter konnten nicht ermittelt werden: Nicht genügend Werte für Streckenanalyse "
-    "vorhanden.";
-constexpr const char* kNegativeGainText =
-    "Parameter konnten nicht ermittelt werden: Strecke besitzt vermutlich negative Verstärkung.";
-constexpr const char* kUnsuitableTypeText =
-    "Parameter konnten nicht ermittelt werden: Unbekannter Streckentyp. Ermitteln Sie zunächst "
-    "den Streckentyp bzw. wählen Sie ihn manuell.";
 constexpr const char* kFitNotFiniteText =
     "Die Güte des Modells lässt sich nicht berechnen: Die normierten Signale enthalten ungültige "
     "Werte.";
@@ -42,31 +32,6 @@ void ShowInformation(const std::string& text) {
   orb::MessageSink().ShowMessageBox(text, "Information", orb::kMbIconInformation);
 }
 
-bool ReportResult(int code, const TMethodTexts& texts) {
-  const char* text = nullptr;
-  switch (code) {
-    case kResultOk:
-      return false;
-    case kResultTooFewValues:
-      text = kTooFewValuesText;
-      break;
-    case kResultNegativeGain:
-      text = kNegativeGainText;
-      break;
-    case kResultUnsuitableType:
-      text = kUnsuitableTypeText;
-      break;
-    case -4:
-      text = texts.Code4;
-      break;
-    case -5:
-      text = texts.Code5;
-      break;
-  }
-  if (text && *text) ShowInformation(text);
-  return true;
-}
-
 int CheckCommonPreconditions(const TBlockState& state, bool typeSuitable) {
   if (!typeSuitable) return kResultUnsuitableType;
   const int32_t n = state.FNormTime.Count();
@@ -79,41 +44,17 @@ long double PlantGain(TBlockState& state) {
   return state.InEdit.GetValue() * state.KSEdit.GetValue();
 }
 
-namespace {
-// Below this many samples a model curve is not worth sharing out.
-constexpr int32_t kParallelFrom = 1 << 16;
-
-// Evaluates the model at every time. A model is a pure function of the time, so
-// long curves are shared out between threads; every sample is computed exactly
-// as it would be alone.
-void EvaluateModel(const float* times, float* values, int32_t n,
-                   const std::function<long double(long double)>& model) {
-  const auto range = [&](int32_t begin, int32_t end) {
-    for (int32_t i = begin; i < end; ++i) values[i] = static_cast<float>(model(times[i]));
-  };
-  const int32_t threads =
-      n < kParallelFrom
-          ? 1
-          : static_cast<int32_t>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
-  if (threads == 1) return range(0, n);
-  std::vector<std::thread> workers;
-  const int32_t chunk = (n + threads - 1) / threads;
-  for (int32_t begin = chunk; begin < n; begin += chunk)
-    workers.emplace_back(range, begin, std::min(n, begin + chunk));
-  range(0, std::min(n, chunk));
-  for (std::thread& worker : workers) worker.join();
-}
-}  // namespace
-
-bool BuildModelCurve(TBlockState& state, const std::function<long double(long double)>& model) {
+bool BuildModelCurve(TBlockState& state, const TClosedModel& model,
+                     const std::string& notFiniteText) {
   state.FModelTime.Clear();
   state.FModelOutput.Clear();
   const int32_t n = state.FNormTime.Count();
   float* values = state.FModelOutput.Extend(n);
-  EvaluateModel(state.FNormTime.Data(), values, n, model);
+  // On the calling thread: the block runs inside its host and starts no threads.
+  EvaluateModelCurve(model, state.FNormTime.Data(), values, n);
   if (!std::all_of(values, values + n, [](float y) { return std::isfinite(y); })) {
     state.FModelOutput.Clear();
-    ShowInformation(kModelNotFiniteText);
+    ShowInformation(notFiniteText.empty() ? kModelNotFiniteText : notFiniteText);
     return false;
   }
   state.FModelTime.Assign(state.FNormTime);

@@ -1,30 +1,22 @@
-// What the eight identification commands share: the result codes and their
-// messages, the common preconditions, the model curve on the normalised time
-// grid and the two fit measures.
+// What the eight identification commands share: the shared result codes, the
+// common preconditions, the model curve on the normalised time grid and the
+// two fit measures.
 #pragma once
 
-#include <functional>
 #include <string>
 
+#include "identification/VelmoraModelCurve.h"
 #include "state/VelmoraState.h"
 
 namespace velmora {
 
+// The result codes every parameter routine shares; each method names its own
+// codes below these in VelmoraIdent.h, and the method table holds their texts.
 enum : int {
   kResultOk = 0,
   kResultTooFewValues = -1,
   kResultNegativeGain = -2,
   kResultUnsuitableType = -3,
-};
-
-// The text of a numerical failure (code -4 of the methods that have one).
-inline constexpr const char* kNumericalFailureText =
-    "Parameter konnten nicht ermittelt werden: Numerischer Fehler.";
-
-// The texts of the method-specific codes -4 and -5 (empty where a method has none).
-struct TMethodTexts {
-  const char* Code4 = "";
-  const char* Code5 = "";
 };
 
 // Shows the hourglass for the lifetime of a scope, so every path of a
@@ -40,9 +32,6 @@ class TBusyCursor {
 // An information box with an OK button, through the message sink.
 void ShowInformation(const std::string& text);
 
-// Shows the message for a nonzero result code; returns true if there was one.
-bool ReportResult(int code, const TMethodTexts& texts = {});
-
 // The checks every parameter routine but Strejc's makes first: the plant type
 // (typeSuitable), at least 10 normalised samples, a last output sample not
 // below 0. Returns the first code that applies, or 0.
@@ -53,8 +42,10 @@ long double PlantGain(TBlockState& state);
 
 // Empties the model lists and fills them with the normalised time grid and the
 // model's response at each time. A response that is not finite anywhere leaves
-// both lists empty, tells the user and returns false.
-bool BuildModelCurve(TBlockState& state, const std::function<long double(long double)>& model);
+// both lists empty, tells the user (notFiniteText, when given, says why) and
+// returns false.
+bool BuildModelCurve(TBlockState& state, const TClosedModel& model,
+                     const std::string& notFiniteText = {});
 
 // Sum of squared errors and mean absolute error of the model curve against the
 // normalised output, summed in extended precision over the common samples.

@@ -31,52 +31,82 @@ void AnalyzePlantGain(TBlockState& state);
 // "Ermitteln" on the page "Analyse".
 void AnalyzeButtonClick(TBlockState& state);
 
+// ---- The identification methods ----------------------------------------------
+//
+// Each method has a parameter routine CalcX (kResultOk, a shared refusal of
+// VelmoraFrame.h or one of its own codes below), a model step XModel that draws
+// the model curve and its fit once the parameters are there, and the handler of
+// its "Ermitteln" button, which runs both through the method table.
+
 // ---- Küpfmüller --------------------------------------------------------------
 
+enum : int { kKuepfmuellerNumericalFault = -4 };
 int CalcKuepfmueller(TBlockState& state);
+void KuepfmuellerModel(TBlockState& state);
 void Button10Click(TBlockState& state);
 
 // ---- Strejc ------------------------------------------------------------------
 
-bool CalcStrejc(TBlockState& state);
+enum : int { kStrejcNotDetermined = -4 };
+int CalcStrejc(TBlockState& state);
+void StrejcModel(TBlockState& state);
 void Button11Click(TBlockState& state);
 
 // ---- P-Tn approximation ------------------------------------------------------
 
+enum : int { kPTnNumericalFault = -4 };
 // n! by repeated multiplication, for 0 <= n <= 12.
 int32_t Factorial(int32_t n);
 int CalcPTn(TBlockState& state);
+void PTnModel(TBlockState& state);
 void Button15Click(TBlockState& state);
 
 // ---- P-T2S approximation -----------------------------------------------------
 
-// Result -4: fewer than two upward crossings of the last value or two maxima,
-// or parameters without a value.
+enum : int {
+  kPT2SNumericalFault = -4,  // parameters without a value
+  kPT2SNoOvershoot = -5,     // fewer than two upward crossings of the last value or two maxima
+};
 int CalcPT2S(TBlockState& state);
+void PT2SModel(TBlockState& state);
 void PT2SButtonClick(TBlockState& state);
 
 // ---- Tu/Tg -------------------------------------------------------------------
 
-// Result -4: Tg/Tu below 9.65; -5: above 20.09.
+enum : int {
+  kTuTgRatioTooSmall = -4,  // Tg/Tu below 9.65
+  kTuTgRatioTooLarge = -5,  // Tg/Tu above 20.09
+  kTuTgNumericalFault = -6,
+  kTuTgWithoutSelfRegulation = -7,  // the model needs a final value
+};
 int CalcTuTg(TBlockState& state);
+void TuTgModel(TBlockState& state);
+// A refused Tu/Tg command leaves its model parameters and fit at 0.
+void TuTgRefused(TBlockState& state);
 void PT1T2TuTgButtonClick(TBlockState& state);
 
 // ---- Naslin ------------------------------------------------------------------
 
-// Result -4: a numerical failure.
+enum : int { kNaslinNumericalFault = -4 };
 int CalcNaslin(TBlockState& state);
+void NaslinModel(TBlockState& state);
 void NaslinButtonClick(TBlockState& state);
 
 // ---- Ormanns -----------------------------------------------------------------
 
-// Result -4: t30/t70 above 0.45.
+enum : int {
+  kOrmannsRatioTooLarge = -4,  // t30/t70 above 0.45
+  kOrmannsNumericalFault = -6,
+};
 int CalcOrmanns(TBlockState& state);
+void OrmannsModel(TBlockState& state);
 void OrmannsButtonClick(TBlockState& state);
 
 // ---- Thal-Larsen -------------------------------------------------------------
 
-// Result -4: the shape ratio lies outside the table.
+enum : int { kThalLarsenNotApplicable = -4 };  // the shape ratio lies outside the table
 int CalcThalLarsen(TBlockState& state);
+void ThalLarsenModel(TBlockState& state);
 void ThalLarsenButtonClick(TBlockState& state);
 
 }  // namespace velmora

@@ -1,7 +1,6 @@
 #include "identification/VelmoraMethodTools.h"
 
 #include <cmath>
-#include <limits>
 
 #include "components/OrbUtils.h"
 
@@ -21,18 +20,18 @@ void ReduceOrder(orb::TTransferModel& model) {
   if (model.NumDegree > model.DenDegree) model.NumDegree = model.DenDegree;
 }
 
-// u K (1 - T1/(T1 - T2) e^(-t/T1) + T2/(T1 - T2) e^(-t/T2)); not finite where
-// the formula has no value (T1 = T2, or t = 0 with a time constant of 0).
-long double PT1T2Response(long double t, long double gain, long double t1, long double t2) {
-  const long double d = t1 - t2;
-  if (d == 0) return std::numeric_limits<long double>::quiet_NaN();
-  return gain * (1 - t1 / d * std::exp(-t / t1) + t2 / d * std::exp(-t / t2));
-}
-
 }  // namespace
 
-// The steepest five-point slope magnitude and its centre index; among equal
-// slopes the last centre wins. Returns false when the step width is 0.
+long double FinalValue(const float* y, int32_t n, TThirds thirds) {
+  constexpr long double kOneThird = 1.0L / 3.0L;
+  const long double sum = static_cast<long double>(y[n - 1]) + y[n - 2] + y[n - 3];
+  return thirds == TThirds::kDivide ? sum / 3 : sum * kOneThird;
+}
+
+long double StepWidth(const TBlockState& state) {
+  return static_cast<long double>(state.FNormTime[1]) - state.FNormTime[0];
+}
+
 bool SteepestSlope(const float* y, int32_t n, long double dt, long double& sMax, int32_t& cMax) {
   const long double denominator = 12 * dt;
   if (denominator == 0) return false;
@@ -50,37 +49,67 @@ bool SteepestSlope(const float* y, int32_t n, long double dt, long double& sMax,
   return true;
 }
 
-bool ReportMethodResult(int code, const TMethodTexts& texts) {
-  if (code != kResultNumericalFault) return ReportResult(code, texts);
-  ShowInformation(kNumericalFailureText);
-  return true;
-}
-
-void PT1T2ModelCommand(TBlockState& state, orb::TRealEdit& t1Edit, orb::TRealEdit& t2Edit,
-                       orb::TRealEdit& fqsEdit, orb::TRealEdit& meanErrorEdit) {
-  const long double gain = PlantGain(state);
-  const long double t1 = t1Edit.GetValue();
-  const long double t2 = t2Edit.GetValue();
-  if (BuildModelCurve(state, [&](long double t) { return PT1T2Response(t, gain, t1, t2); }))
+namespace {
+// The model curve of a closed-form response with the plant gain and the two
+// parameters the fields hold, then the fit fields and the repaint.
+void ClosedFormModelCommand(TBlockState& state, const TClosedModel& model, orb::TRealEdit& fqsEdit,
+                            orb::TRealEdit& meanErrorEdit, const std::string& notFiniteText = {}) {
+  if (BuildModelCurve(state, model, notFiniteText))
     FinishModelCommand(state, fqsEdit, meanErrorEdit);
 }
+}  // namespace
 
-bool FindLevelCrossing(const TBlockState& state, long double dt, long double level, int32_t& k,
-                       long double& time) {
+// The braced lists read the gain and then the fields in this order.
+void PT1T2ModelCommand(TBlockState& state, orb::TRealEdit& t1Edit, orb::TRealEdit& t2Edit,
+                       orb::TRealEdit& fqsEdit, orb::TRealEdit& meanErrorEdit) {
+  ClosedFormModelCommand(state, TPT1T2Model{PlantGain(state), t1Edit.GetValue(), t2Edit.GetValue()},
+                         fqsEdit, meanErrorEdit);
+}
+
+void PT1TtModelCommand(TBlockState& state, orb::TRealEdit& ttEdit, orb::TRealEdit& t1Edit,
+                       orb::TRealEdit& fqsEdit, orb::TRealEdit& meanErrorEdit,
+                       const std::string& notFiniteText) {
+  ClosedFormModelCommand(state, TPT1TtModel{PlantGain(state), ttEdit.GetValue(), t1Edit.GetValue()},
+                         fqsEdit, meanErrorEdit, notFiniteText);
+}
+
+std::optional<TCrossing> FindLevelCrossing(const TBlockState& state, long double dt,
+                                           long double level, int32_t& k) {
   const int32_t last = state.FNormTime.Count() - 1;
   const float* y = state.FNormOutput.Data();
   const float* t = state.FNormTime.Data();
   do {
-    if (k > last) return false;
+    if (k > last) return std::nullopt;
     const long double lower = y[k - 1], upper = y[k];
     if (lower <= level && level <= upper) {
       const long double rise = upper - lower;
-      time = t[k - 1] + (rise == 0 ? 0 : dt * (upper - level) / rise);
       ++k;
-      return true;
+      if (rise == 0) return TCrossing{t[k - 2], true};
+      return TCrossing{t[k - 2] + dt * (upper - level) / rise, false};
     }
     ++k;
   } while (k < last);
+  return std::nullopt;
+}
+
+bool ScanOscillation(const float* y, const float* t, int32_t n, TOscillation& o) {
+  const long double yE = y[n - 1];
+  bool crossing1 = false, crossing2 = false, maximum1 = false, maximum2 = false;
+  for (int32_t i = 2; i <= n - 1; ++i) {
+    if (y[i - 1] <= yE && yE < y[i]) {
+      const long double tc = (static_cast<long double>(t[i - 1]) + t[i]) / 2;
+      (crossing1 ? o.Tc2 : o.Tc1) = tc;
+      crossing2 = crossing1;
+      crossing1 = true;
+    }
+    if (y[i - 2] < y[i - 1] && y[i - 1] >= y[i]) {
+      const long double height = y[i - 1] - yE;
+      (maximum1 ? o.Mp2 : o.Mp1) = height;
+      maximum2 = maximum1;
+      maximum1 = true;
+    }
+    if (crossing1 && crossing2 && maximum1 && maximum2) return true;
+  }
   return false;
 }
 
@@ -115,7 +144,8 @@ void SimulatedModelCommand(TBlockState& state, orb::TTransferModel model, orb::T
     case orb::TSimulResult::kOverflow:
       ShowInformation(orb::StrFormat(kSimulationStoppedFormat, state.FModelOutput.Count(), n));
       break;
-    case orb::TSimulResult::kDeadTimeRefused:  // the simulation has told the user
+    case orb::TSimulResult::kDeadTimeRefused:
+      orb::ShowDeadTimeRefusal();
       break;
     case orb::TSimulResult::kInvalidModel:
       ShowInformation(kModelNotSimulableText);

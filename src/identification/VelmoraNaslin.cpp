@@ -7,6 +7,7 @@
 #include "identification/VelmoraFrame.h"
 #include "identification/VelmoraIdent.h"
 #include "identification/VelmoraMethodTools.h"
+#include "identification/VelmoraMethods.h"
 
 namespace velmora {
 
@@ -75,16 +76,19 @@ int CalcNaslin(TBlockState& state) {
   if (check != kResultOk) return check;
   TBusyCursor busy;
   long double t1 = 0, t2 = 0;
-  if (!NaslinTimeConstants(state, t1, t2)) return -4;
+  if (!NaslinTimeConstants(state, t1, t2)) return kNaslinNumericalFault;
   state.T1NaslinEdit.SetValue(t1);
   state.T2NaslinEdit.SetValue(t2);
   return kResultOk;
 }
 
-void NaslinButtonClick(TBlockState& state) {
-  if (ReportResult(CalcNaslin(state), {.Code4 = kNumericalFailureText})) return;
+void NaslinModel(TBlockState& state) {
   PT1T2ModelCommand(state, state.T1NaslinEdit, state.T2NaslinEdit, state.FQSNaslinEdit,
                     state.MeanErrorNaslinEdit);
+}
+
+void NaslinButtonClick(TBlockState& state) {
+  RunMethod(MethodOf(CalcNaslin), state);
 }
 
 }  // namespace velmora

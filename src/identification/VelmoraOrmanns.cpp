@@ -5,6 +5,7 @@
 #include "identification/VelmoraFrame.h"
 #include "identification/VelmoraIdent.h"
 #include "identification/VelmoraMethodTools.h"
+#include "identification/VelmoraMethods.h"
 
 namespace velmora {
 
@@ -14,9 +15,6 @@ constexpr long double kRiseThreshold = 1e-4L;
 constexpr long double kMaxRatio = 0.45L;
 constexpr long double kFiveSixths = 5.0L / 6.0L;
 constexpr long double kFiveThirds = 5.0L / 3.0L;
-
-constexpr const char* kRatioTooLargeText =
-    "Parameter konnten nicht ermittelt werden: t30/t70 > 0.45.";
 
 // Dt (j - 1) for the first sample j at or above the rise threshold, at least 0.
 long double OrmannsDeadTime(const TBlockState& state, long double dt, long double yEnd) {
@@ -35,22 +33,23 @@ int CalcOrmanns(TBlockState& state) {
   if (check != kResultOk) return check;
   const int32_t n = state.FNormTime.Count();
   const float* y = state.FNormOutput.Data();
-  const long double dt = static_cast<long double>(state.FNormTime[1]) - state.FNormTime[0];
+  const long double dt = StepWidth(state);
   TBusyCursor busy;
 
-  const long double yEnd = (static_cast<long double>(y[n - 1]) + y[n - 2] + y[n - 3]) / 3;
+  const long double yEnd = FinalValue(y, n);
   const long double tt = OrmannsDeadTime(state, dt, yEnd);
   int32_t k = 1;
-  long double t30 = 0, t70 = 0;
-  if (!FindLevelCrossing(state, dt, 0.3L * yEnd, k, t30)) return kResultTooFewValues;
-  if (!FindLevelCrossing(state, dt, 0.7L * yEnd, k, t70)) return kResultTooFewValues;
-  t30 -= tt;
-  t70 -= tt;
+  const auto c30 = FindLevelCrossing(state, dt, 0.3L * yEnd, k);
+  if (!c30) return kResultTooFewValues;
+  const auto c70 = FindLevelCrossing(state, dt, 0.7L * yEnd, k);
+  if (!c70) return kResultTooFewValues;
+  const long double t30 = c30->Time - tt;
+  const long double t70 = c70->Time - tt;
   // Both crossings at the dead time leave the ratio without a value.
-  if (t70 == 0) return kResultNumericalFault;
+  if (t70 == 0) return kOrmannsNumericalFault;
 
   const long double r = t30 / t70;
-  if (r > kMaxRatio) return -4;
+  if (r > kMaxRatio) return kOrmannsRatioTooLarge;
   state.T1OrmannEdit.SetValue(
       0.5L * (kFiveSixths * t70 + kFiveThirds * (t30 + t70) * std::sqrt(kMaxRatio - r)));
   state.T2OrmannEdit.SetValue(kFiveSixths * t70 - state.T1OrmannEdit.GetValue());
@@ -58,13 +57,16 @@ int CalcOrmanns(TBlockState& state) {
   return kResultOk;
 }
 
-void OrmannsButtonClick(TBlockState& state) {
-  if (ReportMethodResult(CalcOrmanns(state), {.Code4 = kRatioTooLargeText})) return;
+void OrmannsModel(TBlockState& state) {
   const long double t1 = state.T1OrmannEdit.GetValue();
   const long double t2 = state.T2OrmannEdit.GetValue();
   const orb::TTransferModel model =
       LagModel(PlantGain(state), {1, t1 + t2, t1 * t2}, state.TtOrmannEdit.GetValue());
   SimulatedModelCommand(state, model, state.FQSOrmannEdit, state.MeanErrorOrmannEdit);
+}
+
+void OrmannsButtonClick(TBlockState& state) {
+  RunMethod(MethodOf(CalcOrmanns), state);
 }
 
 }  // namespace velmora

@@ -7,6 +7,8 @@
 
 #include "identification/VelmoraFrame.h"
 #include "identification/VelmoraIdent.h"
+#include "identification/VelmoraMethodTools.h"
+#include "identification/VelmoraMethods.h"
 
 namespace velmora {
 
@@ -23,30 +25,11 @@ constexpr std::array<long double, 10> kPTnFactor50 = {1.443L, 0.596L, 0.374L, 0.
 constexpr std::array<long double, 10> kPTnFactor90 = {0.434L, 0.257L, 0.188L, 0.15L,  0.125L,
                                                       0.108L, 0.095L, 0.085L, 0.077L, 0.07L};
 
-struct TCrossing {
-  int32_t Index = 0;  // the upper sample of the bracketing pair
-  long double Time = 0;
-  bool Flat = false;  // both samples lie on the level: the time has no value
-};
-
-// The first pair (i-1, i) with y[i-1] <= level <= y[i], testing i = first
-// (if it is a sample) and then every further i up to n-2.
-std::optional<TCrossing> FindCrossing(const float* y, const float* t, int32_t n, int32_t first,
-                                      long double dt, long double level) {
-  for (int32_t i = first; i <= n - 1 && (i == first || i <= n - 2); ++i) {
-    const long double lower = y[i - 1], upper = y[i];
-    if (!(lower <= level && level <= upper)) continue;
-    if (upper == lower) return TCrossing{i, 0, true};
-    return TCrossing{i, t[i - 1] + dt * (upper - level) / (upper - lower)};
-  }
-  return std::nullopt;
-}
-
 // The order whose ratio t10/t90 lies closest to r; the lower order on a tie.
 int32_t ClosestOrder(long double r) {
   int32_t order = 0;
   long double best = 100000;
-  for (int32_t k = 1; k <= 10; ++k) {
+  for (int32_t k = 1; k <= static_cast<int32_t>(kPTnRatioTable.size()); ++k) {
     const long double difference = std::fabs(kPTnRatioTable[k - 1] - r);
     if (difference < best) {
       best = difference;
@@ -54,24 +37,6 @@ int32_t ClosestOrder(long double r) {
     }
   }
   return order;
-}
-
-long double IntPower(long double base, int32_t exponent) {
-  long double result = 1;
-  for (; exponent > 0; exponent >>= 1) {
-    if (exponent & 1) result *= base;
-    base *= base;
-  }
-  return result;
-}
-
-long double PTnResponse(long double t, long double k, long double tau, int32_t n) {
-  if (tau == 0) return std::numeric_limits<long double>::quiet_NaN();
-  const long double x = t / tau;
-  const long double decay = std::exp(-x);
-  long double s = 1;
-  for (int32_t j = 0; j < n; ++j) s -= (IntPower(x, j) / Factorial(j)) * decay;
-  return k * s;
 }
 
 }  // namespace
@@ -86,30 +51,28 @@ int CalcPTn(TBlockState& state) {
   const int check = CheckCommonPreconditions(state, state.Type1RB);
   if (check != kResultOk) return check;
   const int32_t n = state.FNormTime.Count();
-  const float* y = state.FNormOutput.Data();
-  const float* t = state.FNormTime.Data();
-  const long double dt = static_cast<long double>(t[1]) - t[0];
+  const long double dt = StepWidth(state);
   TBusyCursor busy;
 
-  const long double yInf = (static_cast<long double>(y[n - 1]) + y[n - 2] + y[n - 3]) / 3;
-  std::array<TCrossing, 3> crossings;
-  int32_t first = 1;
+  const long double yInf = FinalValue(state.FNormOutput.Data(), n);
+  std::array<long double, 3> times{};
+  int32_t next = 1;
   const std::array<long double, 3> fractions = {0.1L, 0.5L, 0.9L};
-  for (size_t level = 0; level < crossings.size(); ++level) {
-    const auto crossing = FindCrossing(y, t, n, first, dt, fractions[level] * yInf);
+  for (size_t level = 0; level < times.size(); ++level) {
+    const auto crossing = FindLevelCrossing(state, dt, fractions[level] * yInf, next);
     if (!crossing) {
       state.nEdit.SetValue(0);
       return kResultTooFewValues;
     }
-    if (crossing->Flat) return -4;
-    crossings[level] = *crossing;
-    first = crossing->Index + 1;
+    // Both samples on the level leave the crossing time without a value.
+    if (crossing->Flat) return kPTnNumericalFault;
+    times[level] = crossing->Time;
   }
 
-  const long double t10 = crossings[0].Time, t50 = crossings[1].Time, t90 = crossings[2].Time;
+  const long double t10 = times[0], t50 = times[1], t90 = times[2];
   // Only a recording whose time does not advance can leave these without a value.
   const int32_t order = t90 != 0 ? ClosestOrder(t10 / t90) : 0;
-  if (order == 0) return -4;
+  if (order == 0) return kPTnNumericalFault;
   state.T10Edit.SetValue(t10);
   state.T50Edit.SetValue(t50);
   state.T90Edit.SetValue(t90);
@@ -120,13 +83,16 @@ int CalcPTn(TBlockState& state) {
   return kResultOk;
 }
 
-void Button15Click(TBlockState& state) {
-  if (ReportResult(CalcPTn(state), {.Code4 = kNumericalFailureText})) return;
+void PTnModel(TBlockState& state) {
   const long double k = PlantGain(state);
   const long double tau = state.TaEdit.GetValue();
   const int32_t order = state.nEdit.GetValue();
-  if (BuildModelCurve(state, [&](long double t) { return PTnResponse(t, k, tau, order); }))
+  if (BuildModelCurve(state, TPTnModel{k, tau, order}))
     FinishModelCommand(state, state.FQSPTnEdit, state.MeanErrorPTnEdit);
+}
+
+void Button15Click(TBlockState& state) {
+  RunMethod(MethodOf(CalcPTn), state);
 }
 
 }  // namespace velmora

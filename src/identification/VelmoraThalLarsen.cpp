@@ -4,6 +4,7 @@
 #include "identification/VelmoraFrame.h"
 #include "identification/VelmoraIdent.h"
 #include "identification/VelmoraMethodTools.h"
+#include "identification/VelmoraMethods.h"
 
 namespace velmora {
 
@@ -28,20 +29,17 @@ constexpr TThalLarsenRow kThalLarsenTable[17] = {
 constexpr long double kMinShape = 2.72L;
 constexpr long double kMaxShape = 3.72L;
 
-constexpr const char* kNotApplicableText =
-    "Parameter konnten nicht ermittelt werden: Verfahren nicht anwendbar.";
-
 }  // namespace
 
 bool LookupThalLarsen(long double x, long double& mue, long double& p, long double& q) {
-  for (int k = 0; k + 1 < 17; ++k) {
+  for (size_t k = 0; k + 1 < std::size(kThalLarsenTable); ++k) {
     const TThalLarsenRow& hi = kThalLarsenTable[k];
     const TThalLarsenRow& lo = kThalLarsenTable[k + 1];
     if (hi.X >= x && x >= lo.X) {
       const long double f = (x - hi.X) / (lo.X - hi.X);
-      mue = hi.Mue + f * (lo.Mue - hi.Mue);
-      p = hi.P + f * (lo.P - hi.P);
-      q = hi.Q + f * (lo.Q - hi.Q);
+      mue = Interpolate(hi.Mue, lo.Mue, f);
+      p = Interpolate(hi.P, lo.P, f);
+      q = Interpolate(hi.Q, lo.Q, f);
       return true;
     }
   }
@@ -53,23 +51,23 @@ int CalcThalLarsen(TBlockState& state) {
   if (check != kResultOk) return check;
   const int32_t n = state.FNormTime.Count();
   const float* y = state.FNormOutput.Data();
-  const long double dt = static_cast<long double>(state.FNormTime[1]) - state.FNormTime[0];
-  const long double yEnd = (static_cast<long double>(y[n - 1]) + y[n - 2] + y[n - 3]) / 3;
+  const long double dt = StepWidth(state);
+  const long double yEnd = FinalValue(y, n);
 
   int32_t k = 1;
-  long double t10 = 0, t40 = 0, t80 = 0;
-  if (!FindLevelCrossing(state, dt, 0.1L * yEnd, k, t10) ||
-      !FindLevelCrossing(state, dt, 0.4L * yEnd, k, t40) ||
-      !FindLevelCrossing(state, dt, 0.8L * yEnd, k, t80))
-    return kResultTooFewValues;
+  const auto c10 = FindLevelCrossing(state, dt, 0.1L * yEnd, k);
+  const auto c40 = c10 ? FindLevelCrossing(state, dt, 0.4L * yEnd, k) : std::nullopt;
+  const auto c80 = c40 ? FindLevelCrossing(state, dt, 0.8L * yEnd, k) : std::nullopt;
+  if (!c80) return kResultTooFewValues;
+  const long double t10 = c10->Time, t40 = c40->Time, t80 = c80->Time;
   state.T10TLEdit.SetValue(t10);
   state.T40TLEdit.SetValue(t40);
   state.T80TLEdit.SetValue(t80);
 
   // Equal 10 % and 40 % times leave the shape ratio without a value: no table row fits.
-  if (t40 == t10) return -4;
+  if (t40 == t10) return kThalLarsenNotApplicable;
   const long double x = (t80 - t10) / (t40 - t10);
-  if (x < kMinShape || x > kMaxShape) return -4;
+  if (x < kMinShape || x > kMaxShape) return kThalLarsenNotApplicable;
   long double mue = 0, p = 0, q = 0;
   LookupThalLarsen(x, mue, p, q);
 
@@ -81,14 +79,17 @@ int CalcThalLarsen(TBlockState& state) {
   return kResultOk;
 }
 
-void ThalLarsenButtonClick(TBlockState& state) {
-  if (ReportResult(CalcThalLarsen(state), {.Code4 = kNotApplicableText})) return;
+void ThalLarsenModel(TBlockState& state) {
   const long double t1 = state.T1TLEdit.GetValue();
   const long double t2 = state.T2TLEdit.GetValue();
   const orb::TTransferModel model =
       LagModel(PlantGain(state), {1, t1 + 2 * t2, 2 * t1 * t2 + t2 * t2, t1 * t2 * t2},
                state.TtTLEdit.GetValue());
   SimulatedModelCommand(state, model, state.FQSTLEdit, state.MeanErrorTLEdit);
+}
+
+void ThalLarsenButtonClick(TBlockState& state) {
+  RunMethod(MethodOf(CalcThalLarsen), state);
 }
 
 }  // namespace velmora

@@ -6,6 +6,7 @@
 #include "identification/VelmoraFrame.h"
 #include "identification/VelmoraIdent.h"
 #include "identification/VelmoraMethodTools.h"
+#include "identification/VelmoraMethods.h"
 
 namespace velmora {
 
@@ -28,23 +29,17 @@ constexpr TTuTgRow kTuTgTable[21] = {
 
 constexpr long double kMinRatio = 9.65L;
 constexpr long double kMaxRatio = 20.09L;
-constexpr long double kOneThird = 1.0L / 3.0L;
-
-constexpr const char* kRatioTooSmallText =
-    "Parameter konnten nicht ermittelt werden: Tg/Tu zu klein.";
-constexpr const char* kRatioTooLargeText =
-    "Parameter konnten nicht ermittelt werden: Tg/Tu zu groß.";
 
 }  // namespace
 
 bool LookupTuTg(long double r, long double& a, long double& b) {
-  for (int k = 0; k + 1 < 21; ++k) {
+  for (size_t k = 0; k + 1 < std::size(kTuTgTable); ++k) {
     const TTuTgRow& lo = kTuTgTable[k];
     const TTuTgRow& hi = kTuTgTable[k + 1];
     if (lo.X <= r && r <= hi.X) {
       const long double f = (r - lo.X) / (hi.X - lo.X);
-      a = lo.A + f * (hi.A - lo.A);
-      b = lo.B + f * (hi.B - lo.B);
+      a = Interpolate(lo.A, hi.A, f);
+      b = Interpolate(lo.B, hi.B, f);
       return true;
     }
   }
@@ -52,30 +47,30 @@ bool LookupTuTg(long double r, long double& a, long double& b) {
 }
 
 int CalcTuTg(TBlockState& state) {
-  // The model has a final value, so a plant without self-regulation is refused
-  // like an unknown one.
-  const int check = CheckCommonPreconditions(state, state.Type1RB && !state.Type3RB);
+  const int check = CheckCommonPreconditions(state, !state.Type3RB);
   if (check != kResultOk) return check;
   const int32_t n = state.FNormTime.Count();
   const float* y = state.FNormOutput.Data();
-  const long double dt = static_cast<long double>(state.FNormTime[1]) - state.FNormTime[0];
+  const long double dt = StepWidth(state);
   long double s = 0;
   int32_t w = 0;
-  if (!SteepestSlope(y, n, dt, s, w)) return kResultNumericalFault;
-  if (s == 0) s = 1e-10L;
+  if (!SteepestSlope(y, n, dt, s, w)) return kTuTgNumericalFault;
+  if (s == 0) s = kMinSlope;
+  // The model has a final value, so a plant without self-regulation has no Tg.
+  if (!state.Type1RB) return kTuTgWithoutSelfRegulation;
   const long double tw = dt * w;
 
-  const long double yEnd = (static_cast<long double>(y[n - 1]) + y[n - 2] + y[n - 3]) * kOneThird;
+  const long double yEnd = FinalValue(y, n, TThirds::kTimesOneThird);
   long double tu = tw - std::fabs(y[w] / s);
-  if (tu < 0) tu = 1e-10L;
+  if (tu < 0) tu = kMinSlope;
   const long double tg = std::fabs(yEnd / s);
   state.TgTuTgEdit.SetValue(tg);
   state.TuTuTgEdit.SetValue(tu);
   state.TgTuEdit.SetValue(tu != 0 ? tg / tu : 0);
 
   const long double r = state.TgTuEdit.GetValue();
-  if (r < kMinRatio) return -4;
-  if (r > kMaxRatio) return -5;
+  if (r < kMinRatio) return kTuTgRatioTooSmall;
+  if (r > kMaxRatio) return kTuTgRatioTooLarge;
   long double a = 0, b = 0;
   if (LookupTuTg(r, a, b)) {
     state.T1TuTgEdit.SetValue(state.TgTuTgEdit.GetValue() / a);
@@ -84,16 +79,19 @@ int CalcTuTg(TBlockState& state) {
   return kResultOk;
 }
 
-void PT1T2TuTgButtonClick(TBlockState& state) {
-  if (ReportMethodResult(CalcTuTg(state),
-                         {.Code4 = kRatioTooSmallText, .Code5 = kRatioTooLargeText})) {
-    for (orb::TRealEdit* field :
-         {&state.T1TuTgEdit, &state.T2TuTgEdit, &state.FQSTuTgEdit, &state.MeanErrorTuTgEdit})
-      field->SetValue(0);
-    return;
-  }
+void TuTgModel(TBlockState& state) {
   PT1T2ModelCommand(state, state.T1TuTgEdit, state.T2TuTgEdit, state.FQSTuTgEdit,
                     state.MeanErrorTuTgEdit);
+}
+
+void TuTgRefused(TBlockState& state) {
+  for (orb::TRealEdit* field :
+       {&state.T1TuTgEdit, &state.T2TuTgEdit, &state.FQSTuTgEdit, &state.MeanErrorTuTgEdit})
+    field->SetValue(0);
+}
+
+void PT1T2TuTgButtonClick(TBlockState& state) {
+  RunMethod(MethodOf(CalcTuTg), state);
 }
 
 }  // namespace velmora

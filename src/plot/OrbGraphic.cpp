@@ -95,14 +95,12 @@ void TOrbGraphic::SetPlotArea(bool autoFont, float x, float y, float width, floa
   FPlotY = y;
   FPlotWidth = width;
   FPlotHeight = height;
-  if (FUseMinFontSize) SharedMinFontSize = FMinFontSize;
+  if (FUseMinFontSize) FFontFloor = FMinFontSize;
   if (!autoFont) return;
   const Ld w20 = TextWidth(20, "1234567890");
   if (!(w20 > 0)) return;
   // Ten digits fill 1/7 (labels), 1/8.5 (exponents) and 1/6.5 (titles) of the plot width.
-  auto size = [&](Ld factor) {
-    return std::max(RoundSat(width * factor / w20), SharedMinFontSize);
-  };
+  auto size = [&](Ld factor) { return std::max(RoundSat(width * factor / w20), FFontFloor); };
   FLabelFontSize = size(2.857142857142857L);
   FExponentFontSize = size(2.3529411764705883L);
   FTitleFontSize = size(3.076923076923077L);

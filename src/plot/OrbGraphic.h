@@ -55,10 +55,6 @@ struct TTicks {
   int32_t Intervals = 0;              // major intervals
 };
 
-// The least font size of all plot objects; SetPlotArea sets it from an object
-// whose minimum is in force.
-inline int32_t SharedMinFontSize = 0;
-
 // x rounded to n decimals (n outside 0..5 counts as 5), halves away from zero.
 float RoundTo(int32_t n, float x);
 // The decimals that show x with about six significant digits and no more
@@ -162,6 +158,9 @@ class TOrbGraphic {
   int32_t FTitleFontSize = 14;
   int32_t FMinFontSize = 8;
   bool FUseMinFontSize = false;
+  // The least automatic font size; SetPlotArea takes it from FMinFontSize once
+  // the minimum is in force, and it stays after that.
+  int32_t FFontFloor = 0;
   TColor FXTitleColor = clBlack;
   TColor FYTitleColor = clBlack;
   TAxisScale FXAxis;

@@ -1,5 +1,6 @@
 #include "simulation/OrbSimul.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "components/OrbMessages.h"
@@ -158,34 +159,51 @@ class TSplitCoefficients {
 // on a state in local variables, which a fixed small order keeps in registers;
 // multiplying by u = 1 is exact and left out. The delay ring holds the outputs
 // rounded to single precision already, as the list would store them.
-template <int32_t Order, typename Coefficients>
+// Without FromZero the sums start at their first term instead of at 0: 0 + p
+// is p except for p = -0, and a sum that began with -0 differs from one that
+// began with 0 only if it ends in -0, which needs its last term, Gamma(r) or
+// D, to be -0 (a sum of two doubles is -0 only when both are). So the start
+// at 0 is left out unless one of those is -0.
+template <int32_t Order, bool FromZero, typename Coefficients>
 TSimulResult RunGrid(const Coefficients& coefficients, int32_t order, int32_t n, long double step,
                      int32_t delay, TSingleList& time, TSingleList& output, bool& overflow) {
   if (Order) order = Order;
   std::array<long double, Order ? Order : kMaxOrder> x{};
   std::array<long double, Order ? Order : kMaxOrder> next;
   TDelayRing<float> buffer;
+  // The outputs go into room taken in chunks; what a stop leaves unused is
+  // given back at the end.
+  constexpr int32_t kChunk = 4096;
+  float* out = nullptr;
+  int32_t room = 0;
   int32_t i = 1;
   for (; i <= n - 1; ++i) {
     const Coefficients& model = coefficients.ForStep();
-#pragma GCC unroll 4
+#pragma GCC unroll 8
     for (int32_t r = 0; r < order; ++r) {
-      long double sum = 0;
-#pragma GCC unroll 4
-      for (int32_t j = 0; j < order; ++j) sum += model.Phi(r, j) * x[j];
+      long double sum = FromZero ? 0 : model.Phi(r, 0) * x[0];
+#pragma GCC unroll 8
+      for (int32_t j = FromZero ? 0 : 1; j < order; ++j) sum += model.Phi(r, j) * x[j];
       next[r] = sum;
     }
-    long double y = 0;
-#pragma GCC unroll 4
-    for (int32_t r = 0; r < order; ++r) {
+    x[0] = next[0] + model.Gamma(0);
+    long double y = FromZero ? 0 + model.C(0) * x[0] : model.C(0) * x[0];
+#pragma GCC unroll 8
+    for (int32_t r = 1; r < order; ++r) {
       x[r] = next[r] + model.Gamma(r);
       y += model.C(r) * x[r];
     }
     y = y + model.D();
     // Both signs: an unstable model must not drive an infinity into the lists.
     if (!(std::fabs(y) <= kOverflowLimit)) break;
-    output.Add(PushDelayed(buffer, delay, static_cast<float>(y)));
+    if (room == 0) {
+      room = std::min(kChunk, n - i);
+      out = output.Extend(room);
+    }
+    *out++ = PushDelayed(buffer, delay, static_cast<float>(y));
+    --room;
   }
+  for (; room > 0; --room) output.DeleteAndFree(output.Count() - 1);
   // A floating counter spares the integer conversion through memory.
   long double index = 1;
   for (int32_t k = 1; k < i; ++k, index += 1) time.Add(index * step);
@@ -193,15 +211,32 @@ TSimulResult RunGrid(const Coefficients& coefficients, int32_t order, int32_t n,
   return overflow ? TSimulResult::kOverflow : TSimulResult::kCompleted;
 }
 
+// Whether some last term of the grid loop's sums is -0 (see RunGrid).
+bool HasNegativeZeroTerm(const TSampledModel& model) {
+  const auto negativeZero = [](long double v) { return v == 0 && std::signbit(v); };
+  bool found = negativeZero(model.D);
+  for (int32_t r = 1; r <= model.Order; ++r) found = found || negativeZero(model.Gamma[r]);
+  return found;
+}
+
+template <int32_t Order, typename Coefficients>
+TSimulResult RunModel(const Coefficients& coefficients, const TSampledModel& model, int32_t n,
+                      long double step, int32_t delay, TSingleList& time, TSingleList& output,
+                      bool& overflow) {
+  if (HasNegativeZeroTerm(model)) {
+    return RunGrid<Order, true>(coefficients, model.Order, n, step, delay, time, output, overflow);
+  }
+  return RunGrid<Order, false>(coefficients, model.Order, n, step, delay, time, output, overflow);
+}
+
 template <int32_t Order>
 TSimulResult RunSmallModel(const TSampledModel& model, int32_t n, long double step, int32_t delay,
                            TSingleList& time, TSingleList& output, bool& overflow) {
   TSplitCoefficients<Order> split;
-  if (split.Assign(model)) {
-    return RunGrid<Order>(split, Order, n, step, delay, time, output, overflow);
-  }
-  return RunGrid<Order>(TExtendedCoefficients(model), Order, n, step, delay, time, output,
-                        overflow);
+  if (split.Assign(model))
+    return RunModel<Order>(split, model, n, step, delay, time, output, overflow);
+  return RunModel<Order>(TExtendedCoefficients(model), model, n, step, delay, time, output,
+                         overflow);
 }
 
 }  // namespace
@@ -278,14 +313,15 @@ long double DelayOutput(long double step, long double deadTime, long double y,
   return PushDelayed(buffer, DelaySteps(step, deadTime), y);
 }
 
+void ShowDeadTimeRefusal() {
+  ShowStringMessage(kDeadTimeText, kDeadTimeCaption, kMbIconStop);
+}
+
 TSimulResult SimulateModel(const TTransferModel& model, int32_t n, TSingleList& time,
                            long double duration, TSingleList& output, bool& overflow) {
   const long double step = duration / (n - 1);
   if (!IsSimulable(model, n, step)) return TSimulResult::kInvalidModel;
-  if (model.DeadTime > kMaxDelaySteps * step) {
-    ShowStringMessage(kDeadTimeText, kDeadTimeCaption, kMbIconStop);
-    return TSimulResult::kDeadTimeRefused;
-  }
+  if (model.DeadTime > kMaxDelaySteps * step) return TSimulResult::kDeadTimeRefused;
   TSampledModel sampled;
   sampled.Order = model.DenDegree;
   TMatrix a;
@@ -309,9 +345,17 @@ TSimulResult SimulateModel(const TTransferModel& model, int32_t n, TSingleList& 
       return RunSmallModel<3>(sampled, n, step, delay, time, output, overflow);
     case 4:
       return RunSmallModel<4>(sampled, n, step, delay, time, output, overflow);
+    case 5:
+      return RunSmallModel<5>(sampled, n, step, delay, time, output, overflow);
+    case 6:
+      return RunSmallModel<6>(sampled, n, step, delay, time, output, overflow);
+    case 7:
+      return RunSmallModel<7>(sampled, n, step, delay, time, output, overflow);
+    case 8:
+      return RunSmallModel<8>(sampled, n, step, delay, time, output, overflow);
     default:
-      return RunGrid<0>(TExtendedCoefficients(sampled), sampled.Order, n, step, delay, time, output,
-                        overflow);
+      return RunModel<0>(TExtendedCoefficients(sampled), sampled, n, step, delay, time, output,
+                         overflow);
   }
 }
 

@@ -29,7 +29,7 @@ struct TTransferModel {
 enum class TSimulResult {
   kCompleted,        // N samples in both lists
   kOverflow,         // stopped early at an output beyond +-1e15 or not a number
-  kDeadTimeRefused,  // dead time above 200 steps; the user was told
+  kDeadTimeRefused,  // dead time above 200 steps; the caller tells the user
   // Degrees outside 0 <= m <= n, 1 <= n <= 20, Den[n] = 0, N < 2, a step that
   // is not positive and finite, or a dead time not >= 0: nothing done, no message.
   kInvalidModel,
@@ -42,6 +42,9 @@ inline constexpr int32_t kMaxDelaySteps = 200;
 // T = duration / (N - 1); overflow tells whether the run stopped early.
 TSimulResult SimulateModel(const TTransferModel& model, int32_t n, TSingleList& time,
                            long double duration, TSingleList& output, bool& overflow);
+
+// The message of kDeadTimeRefused (text 1189, a stop box), for the caller to show.
+void ShowDeadTimeRefusal();
 
 // Controllable canonical form x' = A x + B u, y = C x + D u of num/den.
 void BuildStateSpace(int32_t n, int32_t m, const TVector& den, const TVector& num, TMatrix& a,

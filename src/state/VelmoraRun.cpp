@@ -1,5 +1,6 @@
 #include "state/VelmoraRun.h"
 
+#include "state/VelmoraMethodFields.h"
 #include "state/VelmoraNorm.h"
 
 namespace velmora {
@@ -18,25 +19,7 @@ void ResetResults(TBlockState& state) {
     field->SetValue(0);
   state.CheckPlantType(3);
   state.CheckOscillation(4);
-  for (orb::TRealEdit* field : {&state.TuEdit, &state.TgEdit, &state.T1Edit, &state.TtEdit,
-                                &state.T10Edit, &state.T50Edit, &state.T90Edit, &state.TaEdit})
-    field->SetValue(0);
-  state.nEdit.SetValue(0);
-  for (orb::TRealEdit* field :
-       {&state.T1NaslinEdit, &state.T2NaslinEdit, &state.T1TLEdit,     &state.T2TLEdit,
-        &state.TtTLEdit,     &state.T10TLEdit,    &state.T40TLEdit,    &state.T80TLEdit,
-        &state.MueTLEdit,    &state.T1TuTgEdit,   &state.T2TuTgEdit,   &state.TuTuTgEdit,
-        &state.TgTuTgEdit,   &state.TgTuEdit,     &state.TtOrmannEdit, &state.T1OrmannEdit,
-        &state.T2OrmannEdit, &state.MP1Edit,      &state.MP2Edit,      &state.TauEdit,
-        &state.DEdit,        &state.w0Edit})
-    field->SetValue(0);
-  for (orb::TRealEdit* field :
-       {&state.FQSKuepfEdit, &state.MeanErrorKuepfEdit, &state.FQSStrejcEdit,
-        &state.MeanErrorStrejcEdit, &state.FQSPTnEdit, &state.MeanErrorPTnEdit,
-        &state.FQSNaslinEdit, &state.MeanErrorNaslinEdit, &state.FQSTuTgEdit,
-        &state.MeanErrorTuTgEdit, &state.FQSOrmannEdit, &state.MeanErrorOrmannEdit,
-        &state.FQSPT2SEdit, &state.MeanErrorPT2SEdit, &state.FQSTLEdit, &state.MeanErrorTLEdit})
-    field->SetValue(0);
+  ClearMethodResults(state);
   state.FModelTime.Clear();
   state.FModelOutput.Clear();
   for (TButtonState* button : state.MethodButtons()) button->Enabled = false;

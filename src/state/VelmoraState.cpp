@@ -1,18 +1,19 @@
 #include "state/VelmoraState.h"
 
+#include "state/VelmoraMethodFields.h"
 #include "state/VelmoraNorm.h"
 
 namespace velmora {
 
 namespace {
-// "%8.3g" fields without range, and "%12.4g" fields with the range 0 to 1E30.
+// "%8.3g" fields without range, and result fields with the range 0 to 1E30.
 void Short(orb::TRealEdit& field, bool readOnly) {
   field.Format = "%8.3g";
   field.ReadOnly = readOnly;
   field.Tag = -1;
 }
-void Long(orb::TRealEdit& field, bool readOnly) {
-  field.Format = "%12.4g";
+void Long(orb::TRealEdit& field, const char* format, bool readOnly) {
+  field.Format = format;
   field.MinValue = 0;
   field.MaxValue = 1e30L;
   field.ReadOnly = readOnly;
@@ -45,55 +46,7 @@ TBlockState::TBlockState() {
       {"OutEdit", &OutEdit},
       {"KSEdit", &KSEdit},
       {"KISEdit", &KISEdit},
-      {"TuEdit", &TuEdit},
-      {"TgEdit", &TgEdit},
-      {"FQSKuepfEdit", &FQSKuepfEdit},
-      {"MeanErrorKuepfEdit", &MeanErrorKuepfEdit},
-      {"TtEdit", &TtEdit},
-      {"T1Edit", &T1Edit},
-      {"FQSStrejcEdit", &FQSStrejcEdit},
-      {"MeanErrorStrejcEdit", &MeanErrorStrejcEdit},
-      {"TuTuTgEdit", &TuTuTgEdit},
-      {"TgTuTgEdit", &TgTuTgEdit},
-      {"TgTuEdit", &TgTuEdit},
-      {"T1TuTgEdit", &T1TuTgEdit},
-      {"T2TuTgEdit", &T2TuTgEdit},
-      {"FQSTuTgEdit", &FQSTuTgEdit},
-      {"MeanErrorTuTgEdit", &MeanErrorTuTgEdit},
-      {"T1NaslinEdit", &T1NaslinEdit},
-      {"T2NaslinEdit", &T2NaslinEdit},
-      {"FQSNaslinEdit", &FQSNaslinEdit},
-      {"MeanErrorNaslinEdit", &MeanErrorNaslinEdit},
-      {"TtOrmannEdit", &TtOrmannEdit},
-      {"T1OrmannEdit", &T1OrmannEdit},
-      {"T2OrmannEdit", &T2OrmannEdit},
-      {"FQSOrmannEdit", &FQSOrmannEdit},
-      {"MeanErrorOrmannEdit", &MeanErrorOrmannEdit},
-      {"T10Edit", &T10Edit},
-      {"T50Edit", &T50Edit},
-      {"T90Edit", &T90Edit},
-      {"TaEdit", &TaEdit},
-      {"nEdit", &nEdit},
-      {"FQSPTnEdit", &FQSPTnEdit},
-      {"MeanErrorPTnEdit", &MeanErrorPTnEdit},
-      {"MP1Edit", &MP1Edit},
-      {"MP2Edit", &MP2Edit},
-      {"TauEdit", &TauEdit},
-      {"DEdit", &DEdit},
-      {"w0Edit", &w0Edit},
-      {"FQSPT2SEdit", &FQSPT2SEdit},
-      {"MeanErrorPT2SEdit", &MeanErrorPT2SEdit},
-      {"T10TLEdit", &T10TLEdit},
-      {"T40TLEdit", &T40TLEdit},
-      {"T80TLEdit", &T80TLEdit},
-      {"MueTLEdit", &MueTLEdit},
-      {"T1TLEdit", &T1TLEdit},
-      {"T2TLEdit", &T2TLEdit},
-      {"TtTLEdit", &TtTLEdit},
-      {"FQSTLEdit", &FQSTLEdit},
-      {"MeanErrorTLEdit", &MeanErrorTLEdit},
   };
-
   for (auto* f : {&t1CursorEdit, &t2CursorEdit, &In1CursorEdit, &In2CursorEdit, &Out1CursorEdit,
                   &Out2CursorEdit, &dtCursorEdit})
     Short(*f, false);
@@ -101,17 +54,25 @@ TBlockState::TBlockState() {
                   &y1CursorNormEdit, &t2CursorNormEdit, &y2CursorNormEdit, &dtNormEdit, &dyNormEdit,
                   &dydtNormEdit, &y2y1NormEdit})
     Short(*f, true);
-  for (auto& [name, field] : fields_) {
-    auto* real = dynamic_cast<orb::TRealEdit*>(field);
-    if (real && real->Format != "%8.3g") {
-      std::string_view n = name;
-      Long(*real, n.starts_with("FQS") || n.starts_with("MeanError"));
-    }
+  for (auto* f : {&InEdit, &OutEdit, &KSEdit, &KISEdit}) Long(*f, "%12.4g", false);
+  for (const TMethodFields* method : MethodFields()) {
+    for (const TResultField& result : method->Results) AddMethodField(result, false);
+    AddMethodField(method->Fqs, true);
+    AddMethodField(method->MeanError, true);
   }
-  nEdit.Format = "%3d";
-  nEdit.Tag = 0;
   for (TButtonState* button : MethodButtons()) button->Enabled = false;
   InEdit.OnChange = OutEdit.OnChange = [this] { OutEditChange(*this); };
+}
+
+void TBlockState::AddMethodField(const TResultField& result, bool readOnly) {
+  orb::TNumericEdit& field = result.Field.Get(*this);
+  fields_.emplace_back(result.Field.Name, &field);
+  if (auto* real = dynamic_cast<orb::TRealEdit*>(&field)) {
+    Long(*real, result.Format, readOnly);
+  } else if (auto* count = dynamic_cast<orb::TIntegerEdit*>(&field)) {
+    count->Format = result.Format;
+    count->ReadOnly = readOnly;
+  }
 }
 
 void TBlockState::Repaint(unsigned paintBoxes) const {
@@ -133,9 +94,10 @@ void TBlockState::CheckOscillation(int type) {
   Type5RB = type == 5;
 }
 
-std::array<TButtonState*, 8> TBlockState::MethodButtons() {
-  return {&KuepfmuellerButton, &OrmannsButton, &StrejcButton, &NaslinButton,
-          &PT1T2TuTgButton,    &PTnButton,     &PT2SButton,   &ThalLarsenButton};
+std::vector<TButtonState*> TBlockState::MethodButtons() {
+  std::vector<TButtonState*> buttons;
+  for (const TMethodFields* method : MethodFields()) buttons.push_back(&(this->*method->Button));
+  return buttons;
 }
 
 orb::TNumericEdit* TBlockState::FindField(std::string_view name) const {

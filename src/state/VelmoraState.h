@@ -34,6 +34,8 @@ class IBlockView {
   virtual void StateChanged() = 0;
 };
 
+struct TResultField;
+
 struct TButtonState {
   bool Enabled = true;
 };
@@ -109,13 +111,16 @@ struct TBlockState {
   void CheckPlantType(int type);
   // Checks one of the oscillation buttons (4 or 5) and clears the other.
   void CheckOscillation(int type);
-  std::array<TButtonState*, 8> MethodButtons();
+  // The "Ermitteln" buttons of the identification methods.
+  std::vector<TButtonState*> MethodButtons();
 
-  // Every numeric field with its name, in the order of the window's pages.
+  // Every numeric field with its name, in the order of the window's pages; the
+  // methods' fields come from their table.
   const std::vector<std::pair<const char*, orb::TNumericEdit*>>& Fields() const { return fields_; }
   orb::TNumericEdit* FindField(std::string_view name) const;
 
  private:
+  void AddMethodField(const TResultField& result, bool readOnly);
   std::vector<std::pair<const char*, orb::TNumericEdit*>> fields_;
 };
 

@@ -27,6 +27,15 @@ constexpr TText kTexts[] = {
     {1554, "Zahlenwert zu groß"},
     {1555, "Zahlenwert zu klein"},
     {1556, "Zahlenwert 0 nicht erlaubt"},
+    {1601,
+     "Parameter konnten nicht ermittelt werden: Das Tu/Tg-Verfahren ist nur für Strecken mit "
+     "Ausgleich anwendbar."},
+    {1602,
+     "Parameter konnten nicht ermittelt werden: Kein Überschwingen gefunden. Die Sprungantwort "
+     "muss mindestens zweimal über ihren Endwert schwingen."},
+    {1603,
+     "Das Modell lässt sich für eine Strecke ohne Ausgleich nicht berechnen. Setzen Sie unter "
+     "„Analyse“ das Häkchen „I-Anteil herausziehen“ und ermitteln Sie den Streckentyp erneut."},
 };
 
 }  // namespace

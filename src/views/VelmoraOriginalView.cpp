@@ -92,9 +92,10 @@ void TPlotViews::CorrectCursors() {
     if (FGraphic.WorldToPageX(*time) > right) *time = AxisEndTime();
 }
 
-void TPlotViews::DrawCursorLines() {
-  VerticalLine(state_.FCursor1Time, kCursor1Pen);
-  VerticalLine(state_.FCursor2Time, kCursor2Pen);
+void TPlotViews::DrawCursorLines(bool printing) {
+  const orb::TColor paper = printing ? orb::clWhite : 0;
+  VerticalLine(state_.FCursor1Time, kCursor1Pen ^ paper);
+  VerticalLine(state_.FCursor2Time, kCursor2Pen ^ paper);
 }
 
 void TPlotViews::UpdateCursorFields() {

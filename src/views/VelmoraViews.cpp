@@ -8,38 +8,15 @@ namespace {
 constexpr orb::TRect kNoBox{0, 0, 1, 1};
 }  // namespace
 
-void CommonAxisCBClick(const TBlockState& state) {
-  state.Repaint(kPaintBox1);
-}
-// "Analyse" follows at once; "Identifikation" shows the change at its next paint.
-void InNormCBClick(const TBlockState& state) {
-  state.Repaint(kPaintBox2 | kPaintBox3);
-}
-void ToolButton11Click(const TBlockState& state) {
-  state.Repaint(kAllPaintBoxes);
-}
-
 int PaintBoxOfPage(int pageIndex) {
   return pageIndex >= 1 && pageIndex <= 3 ? pageIndex + 1 : 1;
 }
 
 TPlotViews::TPlotViews(TBlockState& state) : state_(state), FGraphic(null_, kNoBox) {}
 
-void TPlotViews::PrintPaint1(orb::TCanvas& canvas, const orb::TRect& box, bool printing) {
-  if (PaintPlot(1, canvas, box, printing)) PaintOverlay(1, canvas, box, printing);
-}
-
-void TPlotViews::PrintPaint2(int paintBox, orb::TCanvas& canvas, const orb::TRect& box,
-                             bool printing) {
-  if (PaintPlot(paintBox, canvas, box, printing)) PaintOverlay(paintBox, canvas, box, printing);
-}
-
 void TPlotViews::PrintPaint(int paintBox, orb::TCanvas& canvas, const orb::TRect& box,
                             bool printing) {
-  if (paintBox == 1)
-    PrintPaint1(canvas, box, printing);
-  else
-    PrintPaint2(paintBox, canvas, box, printing);
+  if (PaintPlot(paintBox, canvas, box, printing)) PaintOverlay(paintBox, canvas, box, printing);
 }
 
 bool TPlotViews::PaintPlot(int paintBox, orb::TCanvas& canvas, const orb::TRect& box,
@@ -56,9 +33,9 @@ void TPlotViews::PaintOverlay(int paintBox, orb::TCanvas& canvas, const orb::TRe
   if (!state_.ToolButton11Down || !Target(paintBox, canvas, box, printing)) return;
   if (paintBox == 1) {
     CorrectCursors();
-    // Exclusive-or also on paper, where it gives the same navy and green.
-    canvas.Pen.Mode = orb::TPenMode::Xor;
-    DrawCursorLines();
+    // A printer has no exclusive-or: the lines are copied in navy and green.
+    canvas.Pen.Mode = printing ? orb::TPenMode::Copy : orb::TPenMode::Xor;
+    DrawCursorLines(printing);
     canvas.Pen.Mode = orb::TPenMode::Copy;
     UpdateCursorFields();
   } else {
@@ -75,7 +52,7 @@ void TPlotViews::DrawOverlayLines(int paintBox, orb::TCanvas& canvas, const orb:
   if (!state_.ToolButton11Down || paintBox > 2 || !Target(paintBox, canvas, box, false)) return;
   canvas.Pen.Mode = orb::TPenMode::Xor;
   if (paintBox == 1)
-    DrawCursorLines();
+    DrawCursorLines(false);
   else
     DrawMarkerLines(false);
   canvas.Pen.Mode = orb::TPenMode::Copy;

@@ -46,11 +46,6 @@ struct TClientPoint {
   bool operator==(const TClientPoint&) const = default;
 };
 
-// The toolbar check buttons' handlers: which plots they repaint.
-void CommonAxisCBClick(const TBlockState& state);
-void InNormCBClick(const TBlockState& state);
-void ToolButton11Click(const TBlockState& state);
-
 // A screen canvas that draws nothing. The plot object points at it between
 // paints (the canvas of a paint lives no longer than the paint), and mouse
 // events target it to convert positions.
@@ -76,17 +71,8 @@ class TPlotViews {
   TPlotViews(const TPlotViews&) = delete;
   TPlotViews& operator=(const TPlotViews&) = delete;
 
-  // Full paints of box 1 to 4 on the canvas; printing takes the printer page as
-  // drawing area (the box rectangle is then only filled).
-  void PrintPaint1(orb::TCanvas& canvas, const orb::TRect& box, bool printing);
-  void PrintPaint2(int paintBox, orb::TCanvas& canvas, const orb::TRect& box, bool printing);
-  void PaintBox1Paint(orb::TCanvas& canvas, const orb::TRect& box) {
-    PrintPaint1(canvas, box, false);
-  }
-  void PaintBox2Paint(int paintBox, orb::TCanvas& canvas, const orb::TRect& box) {
-    PrintPaint2(paintBox, canvas, box, false);
-  }
-  // PrintPaint1 for box 1, PrintPaint2 for the others.
+  // A full paint of box 1 to 4 on the canvas; printing takes the printer page
+  // as drawing area (the box rectangle is then only filled).
   void PrintPaint(int paintBox, orb::TCanvas& canvas, const orb::TRect& box, bool printing);
 
   // The two layers of a paint. PaintPlot draws the plot without the overlay and
@@ -144,7 +130,8 @@ class TPlotViews {
   float AxisEndTime() const;
   void CorrectCursors();
   void CorrectMarkers();
-  void DrawCursorLines();
+  // On paper in the colours the exclusive-or pens give on white, copied.
+  void DrawCursorLines(bool printing);
   void DrawMarkerLines(bool printing);
   void VerticalLine(float time, orb::TColor color);
   void HorizontalLine(float value, orb::TColor color);

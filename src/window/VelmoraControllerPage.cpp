@@ -14,11 +14,16 @@
 #include <limits>
 
 #include "design/VelmoraControllerText.h"
+#include "design/VelmoraDesignChoice.h"
+#include "plot/qt/OrbQtCanvas.h"
+#include "views/VelmoraControllerView.h"
+#include "views/qt/VelmoraViewsQt.h"
+#include "window/VelmoraComparePage.h"
 
 namespace velmora {
 
 namespace {
-constexpr const char* kNoModelText =
+constexpr const char* kNoDesignModelText =
     "Kein Modell: Auf der Seite „Vergleich“ mit „Alle ermitteln“ Modelle bestimmen.";
 }  // namespace
 
@@ -46,6 +51,7 @@ TControllerPage::TControllerPage(QWidget* parent) : QWidget(parent), table_(this
   TableView->verticalHeader()->setDefaultSectionSize(TableView->fontMetrics().height() + 4);
   TableView->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
   layout->addWidget(TableView, 2);
+  PaintBox->OnPaint = [this](QPainter& painter) { Paint(painter); };
   connect(TableView->selectionModel(), &QItemSelectionModel::selectionChanged, this,
           [this] { SelectionChanged(); });
 
@@ -119,7 +125,7 @@ void TControllerPage::Retune() {
 
 void TControllerPage::ShowModel() {
   if (!model_) {
-    ModelLabel->setText(kNoModelText);
+    ModelLabel->setText(kNoDesignModelText);
     return;
   }
   ModelLabel->setText(QString::fromStdString("Modell (" + model_->Source + "): " + model_->Formula +
@@ -130,6 +136,22 @@ void TControllerPage::ShowModel() {
 void TControllerPage::SelectionChanged() {
   CopyButton->setEnabled(model_ && !SelectedRows().empty());
   PaintBox->update();
+}
+
+void TControllerPage::Paint(QPainter& painter) {
+  orb::TQtCanvas canvas(painter);
+  PaintControllerPlot(canvas, ClientRect(PaintBox->size()),
+                      LoopCurves(table_.Rows(), SelectedRows()));
+}
+
+void FollowComparison(TControllerPage& page, const TComparePage& compare, TBlockState& state) {
+  auto* table = compare.findChild<QTableView*>("CompareTable");
+  auto follow = [&page, &compare, &state] {
+    page.SetModel(ComparisonModel(compare.Model().Rows(), compare.SelectedRow(), state));
+  };
+  // A reset without rows selects none, a new ranking selects its best row.
+  QObject::connect(table->model(), &QAbstractItemModel::modelReset, &page, follow);
+  QObject::connect(table->selectionModel(), &QItemSelectionModel::selectionChanged, &page, follow);
 }
 
 }  // namespace velmora

@@ -3,7 +3,7 @@
 // plot of the selected rows' responses, SIMC's tc, and "Regler kopieren".
 //
 // The page holds no numbers of its own beyond the rows it computed from its
-// model; what the plot draws is attached by the views through the paint box.
+// model.
 #pragma once
 
 #include <QWidget>
@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "design/VelmoraDesignPlant.h"
+#include "state/VelmoraState.h"
 #include "window/VelmoraControllerTable.h"
 #include "window/VelmoraPaintBox.h"
 
@@ -20,6 +21,8 @@ class QPushButton;
 class QTableView;
 
 namespace velmora {
+
+class TComparePage;
 
 class TControllerPage : public QWidget {
  public:
@@ -52,9 +55,14 @@ class TControllerPage : public QWidget {
   void Retune();
   void ShowModel();
   void SelectionChanged();
+  void Paint(QPainter& painter);
 
   std::optional<TDesignModel> model_;
   TControllerTableModel table_;
 };
+
+// The page designs for the model chosen on page "Vergleich", the best one
+// until another row is chosen, and follows every new comparison.
+void FollowComparison(TControllerPage& page, const TComparePage& compare, TBlockState& state);
 
 }  // namespace velmora

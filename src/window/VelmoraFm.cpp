@@ -1,6 +1,7 @@
 #include "window/VelmoraFm.h"
 
 #include "dialogs/VelmoraCurveExport.h"
+#include "dialogs/VelmoraCurves.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -22,7 +23,11 @@
 
 #include "identification/VelmoraIdent.h"
 #include "state/VelmoraNorm.h"
+#include "window/VelmoraComparePage.h"
 #include "window/VelmoraControllerPage.h"
+#include "window/VelmoraDesktop.h"
+#include "window/VelmoraFmLook.h"
+#include "window/VelmoraFormLayout.h"
 #include "window/VelmoraHelp.h"
 #include "window/VelmoraImages.h"
 #include "window/VelmoraInfoDlg.h"
@@ -33,11 +38,6 @@
 namespace velmora {
 
 namespace {
-struct TFieldRow {
-  const char* Label;
-  const char* Field;
-};
-
 // A label with an infinity sign drawn over the blanks after its first word, as
 // in "In∞ =": the label keeps its own text, the sign is a label of its own.
 class TInfinityLabel : public QLabel {
@@ -61,39 +61,10 @@ class TInfinityLabel : public QLabel {
   QLabel* sign_;
 };
 
-QGridLayout* Grid(QWidget* parent) {
-  auto* grid = new QGridLayout(parent);
-  grid->setContentsMargins(6, 4, 6, 4);
-  grid->setHorizontalSpacing(4);
-  grid->setVerticalSpacing(2);
-  return grid;
-}
-
-// A page's plot area above a panel of fields.
-QVBoxLayout* PageLayout(QWidget* page) {
-  auto* layout = new QVBoxLayout(page);
-  layout->setContentsMargins(2, 2, 2, 2);
-  layout->setSpacing(2);
-  return layout;
-}
-
-QWidget* Page(const char* name) {
-  auto* page = new QWidget;
-  page->setObjectName(name);
-  return page;
-}
 }  // namespace
 
-// One identification command: its group box, fields, button and handler.
-struct TForm1::TMethodCommand {
-  const char* Title;
-  std::vector<TFieldRow> Rows;
-  const char* Button;
-  TButtonState TBlockState::*Enabled;
-  void (*Handler)(TBlockState&);
-};
-
 TForm1::TForm1(QWidget* parent) : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint) {
+  InstallGermanQtTexts();
   setObjectName("Form1");
   setWindowTitle("Velmora");
   setWindowIcon(BlockIcon());
@@ -101,7 +72,9 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent, Qt::Window | Qt::WindowStaysOn
   QFont face("Liberation Sans");
   face.setPixelSize(11);
   setFont(face);
-  setGeometry(406, 189, 565, 527);
+  // Placed as it is read back for the system file: frame position, client size.
+  move(406, 189);
+  resize(565, 527);
   ImageList1 = ToolbarImages();
 
   BottomPanel = new QWidget(this);
@@ -118,7 +91,10 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent, Qt::Window | Qt::WindowStaysOn
   PageControl1->addTab(CreateNormalisedPage(), "Signale normiert");
   PageControl1->addTab(CreateAnalysisPage(), "Analyse");
   PageControl1->addTab(CreateIdentificationPage(), "Identifikation");
+  auto* compare = new TComparePage(state_);
+  PageControl1->addTab(compare, "Vergleich");
   PageControl1->addTab(ControllerPage = new TControllerPage, "Regler");
+  FollowComparison(*ControllerPage, *compare, state_);
   PageControl1->setCurrentIndex(3);
   panelLayout->addWidget(PageControl1, 1);
 
@@ -129,6 +105,8 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent, Qt::Window | Qt::WindowStaysOn
   layout->addWidget(BottomPanel, 1);
   layout->addWidget(StatusBar1);
   OnSaveCurve = [this](int item) { Eingangssignaloriginal1Click(state_, item, this); };
+  ColourCursorFields(*this);
+  KeepGroupsAtTheirWidth(*this);
   FormCreate();
 }
 
@@ -219,20 +197,13 @@ void TForm1::CreateToolBar() {
 
   PopupMenu1 = new QMenu(this);
   PopupMenu1->setObjectName("PopupMenu1");
-  const std::pair<const char*, const char*> items[] = {
-      {"Eingangssignaloriginal1", "Eingangssignal original"},
-      {"Ausgangssignaloriginal1", "Ausgangssignal original"},
-      {"Eingangssignalnormiert1", "Eingangssignal normiert"},
-      {"Ausgangssignalnormiert1", "Ausgangssignal normiert"},
-      {"AusgangssignalModell1", "Ausgangssignal Modell"},
-  };
-  for (int index = 0; const auto& [name, caption] : items) {
-    QAction* action = PopupMenu1->addAction(caption);
-    action->setObjectName(name);
+  for (int index = 0; index < kCurveCount; ++index) {
+    const TCurve curve = CurveMenuItem(state_, index);
+    QAction* action = PopupMenu1->addAction(curve.Caption);
+    action->setObjectName(curve.Name);
     connect(action, &QAction::triggered, this, [this, index] {
       if (OnSaveCurve) RunCommand([this, index](TBlockState&) { OnSaveCurve(index); });
     });
-    ++index;
   }
   QToolButton* save = AddToolButton("ToolButton1", "Kurve speichern", kImageSaveCurve);
   save->setMenu(PopupMenu1);
@@ -255,7 +226,8 @@ void TForm1::CreateStatusBar() {
   StatusBar1->setSizeGripEnabled(false);
   statusPanel0_ = new QLabel(StatusBar1);
   statusPanel0_->setObjectName("StatusPanel0");
-  statusPanel0_->setFixedWidth(75);
+  // 75 pixels, wider for a longer text such as where a print went.
+  statusPanel0_->setMinimumWidth(75);
   statusPanel1_ = new QLabel("Velmora – Streckenidentifikation", StatusBar1);
   statusPanel1_->setObjectName("StatusPanel1");
   statusPanel1_->setFixedWidth(200);
@@ -363,20 +335,6 @@ QWidget* TForm1::CreateOriginalPage() {
 }
 
 namespace {
-// Label and field pairs filled column by column into a grid of `columns` pairs.
-template <typename MakeField>
-void AddFieldRows(QGridLayout* grid, const std::vector<TFieldRow>& rows, int columns,
-                  QWidget* parent, MakeField makeField) {
-  const int perColumn = (static_cast<int>(rows.size()) + columns - 1) / columns;
-  for (int i = 0; i < static_cast<int>(rows.size()); ++i) {
-    QWidget* field = makeField(rows[i].Field, parent);
-    auto* label = new QLabel(rows[i].Label, parent);
-    label->setBuddy(field);
-    grid->addWidget(label, i % perColumn, 2 * (i / perColumn));
-    grid->addWidget(field, i % perColumn, 2 * (i / perColumn) + 1);
-  }
-}
-
 QGroupBox* Group(const char* name, const char* title, QWidget* parent) {
   auto* group = new QGroupBox(title, parent);
   group->setObjectName(name);
@@ -472,128 +430,15 @@ QWidget* TForm1::CreateAnalysisPage() {
   return page;
 }
 
-QWidget* TForm1::MethodGroup(const TMethodCommand& command, int columns) {
-  auto* group = new QGroupBox(command.Title);
-  QGridLayout* grid = Grid(group);
-  AddFieldRows(grid, command.Rows, columns, group,
-               [this](const char* name, QWidget* parent) { return FieldWidget(name, parent); });
-  auto* button = new QPushButton("Ermitteln", group);
-  button->setObjectName(command.Button);
-  methodButtons_.emplace_back(button, &(state_.*command.Enabled));
-  connect(button, &QPushButton::clicked, this,
-          [this, handler = command.Handler] { RunCommand(handler); });
-  grid->setRowStretch(grid->rowCount(), 1);
-  grid->addWidget(button, grid->rowCount(), 0, 1, 2 * columns, Qt::AlignRight);
-  return group;
-}
-
-QWidget* TForm1::CreateMethodPage(const char* name, std::initializer_list<QWidget*> groups) {
-  QWidget* page = Page(name);
-  auto* layout = new QHBoxLayout(page);
-  layout->setContentsMargins(2, 2, 2, 2);
-  layout->setSpacing(4);
-  for (QWidget* group : groups) layout->addWidget(group);
-  layout->addStretch();
-  return page;
-}
-
 QWidget* TForm1::CreateIdentificationPage() {
   QWidget* page = Page("TabSheet4");
   QVBoxLayout* layout = PageLayout(page);
   layout->addWidget(PlotArea(4, page), 1);
-
-  const TMethodCommand kuepfmueller{" Küpfmüller-Verfahren",
-                                    {{"Tt = Tu  =", "TuEdit"},
-                                     {"T1 = Tg  =", "TgEdit"},
-                                     {"FQS  =", "FQSKuepfEdit"},
-                                     {"Mittl. Fehler  =", "MeanErrorKuepfEdit"}},
-                                    "KuepfmuellerButton",
-                                    &TBlockState::KuepfmuellerButton,
-                                    Button10Click};
-  const TMethodCommand strejc{" Strejc-Verfahren ",
-                              {{"Tt  =", "TtEdit"},
-                               {"T1  =", "T1Edit"},
-                               {"FQS  =", "FQSStrejcEdit"},
-                               {"Mittl. Fehler  =", "MeanErrorStrejcEdit"}},
-                              "StrejcButton",
-                              &TBlockState::StrejcButton,
-                              Button11Click};
-  const TMethodCommand tuTg{" Tu/Tg-Verfahren ",
-                            {{"Tu  =", "TuTuTgEdit"},
-                             {"Tg  =", "TgTuTgEdit"},
-                             {"Tg/Tu  =", "TgTuEdit"},
-                             {"T1  =", "T1TuTgEdit"},
-                             {"T2  =", "T2TuTgEdit"},
-                             {"FQS  =", "FQSTuTgEdit"},
-                             {"Mittl. Fehler  =", "MeanErrorTuTgEdit"}},
-                            "PT1T2TuTgButton",
-                            &TBlockState::PT1T2TuTgButton,
-                            PT1T2TuTgButtonClick};
-  const TMethodCommand naslin{" Naslin-Verfahren ",
-                              {{"T1  =", "T1NaslinEdit"},
-                               {"T2  =", "T2NaslinEdit"},
-                               {"FQS  =", "FQSNaslinEdit"},
-                               {"Mittl. Fehler  =", "MeanErrorNaslinEdit"}},
-                              "NaslinButton",
-                              &TBlockState::NaslinButton,
-                              NaslinButtonClick};
-  const TMethodCommand ormanns{" Ormanns-Verfahren ",
-                               {{"Tt  =", "TtOrmannEdit"},
-                                {"T1  =", "T1OrmannEdit"},
-                                {"T2  =", "T2OrmannEdit"},
-                                {"FQS  =", "FQSOrmannEdit"},
-                                {"Mittl. Fehler  =", "MeanErrorOrmannEdit"}},
-                               "OrmannsButton",
-                               &TBlockState::OrmannsButton,
-                               OrmannsButtonClick};
-  const TMethodCommand ptn{" P-Tn-Approximation ",
-                           {{"T(10%) =", "T10Edit"},
-                            {"T(50%) =", "T50Edit"},
-                            {"T(90%) =", "T90Edit"},
-                            {"T1 =", "TaEdit"},
-                            {"n =", "nEdit"},
-                            {"FQS  =", "FQSPTnEdit"},
-                            {"Mittl. Fehler  =", "MeanErrorPTnEdit"}},
-                           "PTnButton",
-                           &TBlockState::PTnButton,
-                           Button15Click};
-  const TMethodCommand pt2s{" P-T2S-Approximation",
-                            {{"MP1  =", "MP1Edit"},
-                             {"MP2  =", "MP2Edit"},
-                             {"Tau  =", "TauEdit"},
-                             {"D  =", "DEdit"},
-                             {"w0  =", "w0Edit"},
-                             {"FQS  =", "FQSPT2SEdit"},
-                             {"Mittl. Fehler  =", "MeanErrorPT2SEdit"}},
-                            "PT2SButton",
-                            &TBlockState::PT2SButton,
-                            PT2SButtonClick};
-  const TMethodCommand thalLarsen{" Verfahren nach Thal-Larsen ",
-                                  {{"T(10%) =", "T10TLEdit"},
-                                   {"T(40%) =", "T40TLEdit"},
-                                   {"T(80%) =", "T80TLEdit"},
-                                   {"Mue  =", "MueTLEdit"},
-                                   {"T1  =", "T1TLEdit"},
-                                   {"T2 = T3  =", "T2TLEdit"},
-                                   {"Tt  =", "TtTLEdit"},
-                                   {"FQS  =", "FQSTLEdit"},
-                                   {"Mittl. Fehler  =", "MeanErrorTLEdit"}},
-                                  "ThalLarsenButton",
-                                  &TBlockState::ThalLarsenButton,
-                                  ThalLarsenButtonClick};
-
   PageControl2 = new QTabWidget(page);
   PageControl2->setObjectName("PageControl2");
-  QWidget* const pages[] = {
-      CreateMethodPage("TabSheet5", {MethodGroup(kuepfmueller, 1), MethodGroup(strejc, 1)}),
-      CreateMethodPage("TabSheet6",
-                       {MethodGroup(tuTg, 1), MethodGroup(naslin, 1), MethodGroup(ormanns, 1)}),
-      CreateMethodPage("TabSheet7", {MethodGroup(ptn, 2)}),
-      CreateMethodPage("TabSheet8", {MethodGroup(pt2s, 2)}),
-      CreateMethodPage("TabSheet9", {MethodGroup(thalLarsen, 2)}),
-  };
-  for (int i = 0; QWidget * sheet : pages)
-    PageControl2->addTab(sheet, QString::fromStdString(state_.PageControl2Captions.at(i++)));
+  for (int i = 0; i < static_cast<int>(state_.PageControl2Captions.size()); ++i)
+    PageControl2->addTab(CreateMethodPage(i),
+                         QString::fromStdString(state_.PageControl2Captions.at(i)));
   layout->addWidget(PageControl2);
   return page;
 }
@@ -622,6 +467,7 @@ void TForm1::StateChanged() {
   for (int i = 0; i < PageControl2->count(); ++i)
     PageControl2->setTabText(i, QString::fromStdString(state_.PageControl2Captions.at(i)));
   statusPanel0_->setText(QString::fromStdString(state_.StatusText));
+  statusPanel0_->setToolTip(statusPanel0_->text());
   toolButton6_->setChecked(state_.ToolButton6Down);
   toolButton4_->setChecked(state_.ToolButton4Down);
   toolButton5_->setChecked(state_.ToolButton5Down);
@@ -656,6 +502,7 @@ void TForm1::Info2Click() {
 void TForm1::ToolButton12Click() {
   if (!HelpWindow) HelpWindow = new THelpWindow(this);
   HelpWindow->ShowTopic(HelpFilePath(), kHelpIndexTopic);
+  KeepOnScreen(*HelpWindow);
   HelpWindow->show();
   HelpWindow->raise();
   HelpWindow->activateWindow();
@@ -688,6 +535,7 @@ void TForm1::SetWindowStateCode(int code) {
       setWindowState(Qt::WindowNoState);
       break;
     case kWindowMinimised:
+      LeaveHostWindowForMinimising(*this);
       setWindowState(Qt::WindowMinimized);
       break;
     case kWindowMaximised:
@@ -712,6 +560,7 @@ void TForm1::ShowNormal() {
 }
 
 void TForm1::Minimise() {
+  LeaveHostWindowForMinimising(*this);
   showMinimized();
 }
 

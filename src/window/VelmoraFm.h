@@ -35,6 +35,8 @@ class TFieldEdit;
 
 namespace velmora {
 
+struct TMethod;
+
 class TControllerPage;
 class THelpWindow;
 
@@ -103,8 +105,6 @@ class TForm1 : public QWidget, public IBlockView {
   void closeEvent(QCloseEvent* event) override;  // FormClose
 
  private:
-  struct TMethodCommand;
-
   void CreateToolBar();
   QToolButton* AddToolButton(const char* name, const char* hint, int image);
   void CreateStatusBar();
@@ -112,8 +112,9 @@ class TForm1 : public QWidget, public IBlockView {
   QWidget* CreateNormalisedPage();
   QWidget* CreateAnalysisPage();
   QWidget* CreateIdentificationPage();
-  QWidget* CreateMethodPage(const char* name, std::initializer_list<QWidget*> groups);
-  QWidget* MethodGroup(const TMethodCommand& command, int columns);
+  // The sub-pages of "Identifikation", built from the method table.
+  QWidget* CreateMethodPage(int index);
+  QWidget* MethodGroup(const TMethod& method, int columns);
   QScrollArea* PlotArea(int number, QWidget* page);
   QWidget* FieldWidget(const char* name, QWidget* parent);
   QRadioButton* Radio(const char* name, const char* caption, QButtonGroup* group, QWidget* parent);

@@ -7,7 +7,8 @@
 
 namespace velmora {
 
-THelpWindow::THelpWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
+// On top like the block window, which would otherwise cover it.
+THelpWindow::THelpWindow(QWidget* parent) : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint) {
   setObjectName("HelpWindow");
   setWindowTitle("Velmora – Hilfe");
   Browser = new QTextBrowser(this);

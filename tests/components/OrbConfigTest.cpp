@@ -10,6 +10,8 @@
 
 #include <unistd.h>
 
+#include "components/AsUser.h"
+
 namespace orb {
 namespace {
 
@@ -146,11 +148,27 @@ TEST_F(Settings, DirectoryOrUnreadableFileGivesDefaults) {
   EXPECT_TRUE(fs::is_directory(File()));
   fs::remove(File());
 
+  // Permission bits do not stop root: as root the file is read as nobody.
   Write("[General Settings]\nDefault Float Width=8\n");
   fs::permissions(File(), fs::perms::none);
-  if (geteuid() == 0) GTEST_SKIP() << "running as root: file permissions do not apply";
+  orb::testing::ExpectAsUser([] {
+    LoadFamilySettings();
+    return FamilySettings.DefaultFloatWidth == TFamilySettings().DefaultFloatWidth;
+  });
+}
+
+// Settings that cannot be opened by anyone, root included: a link to itself,
+// and a file where the folder "Brakwater" should be.
+TEST_F(Settings, SettingsNoOneCanOpenGiveDefaults) {
+  fs::create_directories(File().parent_path());
+  fs::create_symlink(File(), File());
   LoadFamilySettings();
   ExpectDefaults();
+  fs::remove_all(File().parent_path());
+  std::ofstream(File().parent_path()) << "[General Settings]\nDefault Float Width=8\n";
+  LoadFamilySettings();
+  ExpectDefaults();
+  EXPECT_TRUE(fs::is_regular_file(File().parent_path()));
 }
 
 TEST_F(Settings, NoConfigFolderAtAll) {

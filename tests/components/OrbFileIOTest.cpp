@@ -2,18 +2,24 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cfenv>
 #include <cmath>
 #include <csignal>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <limits>
+#include <random>
 #include <sstream>
 
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "components/AsUser.h"
 #include "components/OrbConfig.h"
 
 namespace orb {
@@ -53,6 +59,47 @@ TEST(FormatSimNumber, Table) {
     const std::string text = FormatSimNumber(row.value);
     EXPECT_EQ(text, row.text);
     EXPECT_EQ(text.size(), 23u);
+  }
+}
+
+// The curve-file form by the C library: its exact expansion tells a tie at the
+// 16th significant digit, which rounds away from zero, that is upward for the
+// magnitude; everything else rounds to nearest. An oracle independent of the
+// formatter.
+std::string SimNumberOracle(long double value) {
+  const long double magnitude = std::fabs(value);
+  char exact[320];
+  std::snprintf(exact, sizeof exact, "%.250Le", magnitude);  // exact for the values used
+  const bool tie = exact[16] == '5' && std::all_of(exact + 17, std::strchr(exact, 'e'),
+                                                   [](char c) { return c == '0'; });
+  const int mode = std::fegetround();
+  std::fesetround(tie ? FE_UPWARD : FE_TONEAREST);
+  char rounded[64];  // d.ddddddddddddddde+x
+  std::snprintf(rounded, sizeof rounded, "%.14Le", magnitude);
+  std::fesetround(mode);
+  const int exponent = std::atoi(std::strchr(rounded, 'e') + 1);
+  char text[32];
+  std::snprintf(text, sizeof text, "%c%.16sE%c%04d", value < 0 ? '-' : ' ', rounded,
+                exponent < 0 ? '-' : '+', std::abs(exponent));
+  return text;
+}
+
+TEST(FormatSimNumber, MatchesTheExactExpansionOnRandomValues) {
+  for (long double tie : {0x1p-22L, -0x1p-22L, 9.999999999999995000527L})
+    EXPECT_EQ(FormatSimNumber(tie), SimNumberOracle(tie));
+  std::mt19937_64 engine(23);
+  for (int i = 0; i < 200'000; ++i) {
+    // Every finite single, by its bits; extended values with all 64 bits.
+    float single;
+    const auto bits = static_cast<uint32_t>(engine());
+    std::memcpy(&single, &bits, sizeof single);
+    if (std::isfinite(single) && single != 0) {
+      ASSERT_EQ(FormatSimNumber(single), SimNumberOracle(single)) << "single bits " << bits;
+    }
+    const long double extended = std::ldexp(static_cast<long double>(engine() | (1ull << 63)),
+                                            static_cast<int>(engine() % 160) - 143) *
+                                 (engine() % 2 ? 1 : -1);
+    ASSERT_EQ(FormatSimNumber(extended), SimNumberOracle(extended));
   }
 }
 
@@ -195,17 +242,19 @@ TEST_F(SimFile, FullLocationLeavesTheOldFileAsItWas) {
   EXPECT_EQ(Strays(path), 0);
 }
 
-// As root the permission bits do not stop a write, so this case needs a user.
+// Permission bits do not stop root: as root the write runs as nobody.
 TEST_F(SimFile, ReadOnlyFolderLeavesTheOldFileAsItWas) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root may write into a read-only folder";
   const fs::path path = dir_ / "kurve.SIM";
   std::ofstream(path) << "alte Daten";
   ::chmod(dir_.c_str(), 0555);
-  std::string error;
-  EXPECT_FALSE(WriteSimFile(path, List({1}), List({2}), TProjectInfo(), error));
+  orb::testing::ExpectAsUser([&] {
+    std::string error;
+    return !WriteSimFile(path, List({1}), List({2}), TProjectInfo(), error) &&
+           error.find("Zugriff verweigert") != std::string::npos && ReadAll(path) == "alte Daten";
+  });
   ::chmod(dir_.c_str(), 0755);
-  EXPECT_NE(error.find("Zugriff verweigert"), std::string::npos) << error;
   EXPECT_EQ(ReadAll(path), "alte Daten");
+  EXPECT_EQ(Strays(path), 0);
 }
 
 }  // namespace

@@ -96,49 +96,5 @@ TEST(TSingleList, LongListsStayIntactAcrossGrowth) {
   EXPECT_EQ(copy.GetMax(), 2999999);
 }
 
-// Counts destructions so that ownership can be checked.
-struct TCounted : TObject {
-  explicit TCounted(int* deaths) : deaths_(deaths) {}
-  ~TCounted() override { ++*deaths_; }
-  int* deaths_;
-};
-
-TEST(TObjectList, DestroysEveryEntryExactlyOnce) {
-  int deaths = 0;
-  {
-    TObjectList list;
-    for (int i = 0; i < 5; ++i) list.Add(std::make_unique<TCounted>(&deaths));
-    list.DeleteAndFree(1);
-    EXPECT_EQ(deaths, 1);
-    list.RemoveAndFree(list.Get(0));
-    EXPECT_EQ(deaths, 2);
-    EXPECT_EQ(list.Count(), 3);
-    EXPECT_THROW(list.DeleteAndFree(3), EListError);
-  }
-  EXPECT_EQ(deaths, 5);
-}
-
-TEST(TObjectList, RemoveAndFreeDestroysAnObjectItDoesNotHold) {
-  int deaths = 0;
-  TObjectList list;
-  list.RemoveAndFree(new TCounted(&deaths));
-  EXPECT_EQ(deaths, 1);
-}
-
-TEST(TObjectList, ClearDestroysLastEntryFirst) {
-  std::vector<int> order;
-  struct TOrdered : TObject {
-    TOrdered(std::vector<int>* order, int id) : order_(order), id_(id) {}
-    ~TOrdered() override { order_->push_back(id_); }
-    std::vector<int>* order_;
-    int id_;
-  };
-  TObjectList list;
-  for (int i = 0; i < 3; ++i) list.Add(std::make_unique<TOrdered>(&order, i));
-  list.Clear();
-  EXPECT_EQ(order, (std::vector<int>{2, 1, 0}));
-  EXPECT_EQ(list.Count(), 0);
-}
-
 }  // namespace
 }  // namespace orb

@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 #include <filesystem>
@@ -56,35 +56,44 @@ class TCollector : public orb::IMessageSink {
   std::vector<TMessage> Messages;
 };
 
-// Answers the modal dialogs as they open, the first by the first action and so on.
-class TModalAnswers {
+// Answers the modal dialogs as they open, the first by the first action and so
+// on. Each answer is posted when its dialog is shown, so it runs as soon as the
+// dialog's own event loop does; a dialog beyond the answers is cancelled.
+class TModalAnswers : public QObject {
  public:
   using TAction = std::function<void(QWidget&)>;
   explicit TModalAnswers(std::vector<TAction> actions) : actions_(std::move(actions)) {
-    QObject::connect(&timer_, &QTimer::timeout, [this] { Poll(); });
-    timer_.start(5);
+    qApp->installEventFilter(this);
   }
+  ~TModalAnswers() override { qApp->removeEventFilter(this); }
   size_t Answered() const { return next_; }
 
- private:
-  void Poll() {
-    QWidget* dialog = QApplication::activeModalWidget();
-    if (!dialog || dialog == last_ || next_ >= actions_.size()) return;
-    last_ = dialog;
-    actions_[next_++](*dialog);
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    auto* dialog = qobject_cast<QDialog*>(watched);
+    if (event->type() != QEvent::Show || !dialog || !dialog->isModal()) return false;
+    if (next_ >= actions_.size()) {
+      ADD_FAILURE() << "a dialog more than expected: " << dialog->metaObject()->className();
+      QTimer::singleShot(0, dialog, &QDialog::reject);
+      return false;
+    }
+    QTimer::singleShot(0, dialog, [dialog, action = actions_[next_++]] {
+      action(*dialog);
+      if (dialog->isVisible()) dialog->reject();  // an answer that failed does not hang the test
+    });
+    return false;
   }
+
+ private:
   std::vector<TAction> actions_;
   size_t next_ = 0;
-  QPointer<QWidget> last_;
-  QTimer timer_;
 };
 
 TModalAnswers::TAction ChooseFile(const fs::path& path) {
   return [path](QWidget& dialog) {
     auto* files = dynamic_cast<orb::TOrbSaveDialog*>(&dialog);
     ASSERT_NE(files, nullptr) << "expected the save dialog";
-    EXPECT_EQ(files->nameFilters(),
-              QStringList(QString::fromStdString(orb::LoadStringText(1494)) + " (*.sim) (*.SIM)"));
+    EXPECT_EQ(files->nameFilters(), QStringList("Kurvendateien (*.sim *.SIM)"));
     files->selectFile(QString::fromStdString(path.string()));
     files->accept();
   };
@@ -172,9 +181,14 @@ TEST_F(CurveExport, ProjectDialogShowsAndStoresTheDescription) {
 }
 
 TEST_F(CurveExport, SaveDialogFilterAndMissingFolder) {
-  EXPECT_EQ(orb::QtNameFilters("Kurvendateien (*.sim)|*.SIM"),
-            QStringList("Kurvendateien (*.sim) (*.SIM)"));
-  EXPECT_EQ(orb::QtNameFilters("A|*.a;*.b|B|*.c"), QStringList({"A (*.a *.b)", "B (*.c)"}));
+  // Patterns the description names already are not repeated.
+  const std::pair<const char*, QStringList> filters[] = {
+      {"Kurvendateien (*.sim) (*.sim)|*.SIM", {"Kurvendateien (*.sim *.SIM)"}},
+      {"Kurvendateien (*.sim)|*.sim", {"Kurvendateien (*.sim)"}},
+      {"Daten (neu)|*.dat", {"Daten (neu) (*.dat)"}},
+      {"A|*.a;*.b|B|*.c", {"A (*.a *.b)", "B (*.c)"}},
+  };
+  for (const auto& [family, expected] : filters) EXPECT_EQ(orb::QtNameFilters(family), expected);
 
   orb::TOrbSaveDialog dialog(nullptr);
   EXPECT_EQ(dialog.acceptMode(), QFileDialog::AcceptSave);
@@ -219,6 +233,20 @@ TEST_F(CurveExport, SaveSimFileWithAndWithoutTheProjectDialog) {
     EXPECT_EQ(lines[9], " 5.00000000000000E-0001 -2.00000000000000E+0000");
   }
   EXPECT_TRUE(messages_.Messages.empty());
+}
+
+// The dialog opens in the documents folder, then where the last curve went.
+TEST_F(CurveExport, SaveDialogStartsInTheDocumentsFolderThenTheLastOne) {
+  orb::FamilySettings.AutoInfoSave = false;
+  EXPECT_EQ(orb::TOrbSaveDialog(nullptr).directory().absolutePath(),
+            QDir(orb::DocumentsFolder()).absolutePath());
+  TModalAnswers answers({ChooseFile(dir_ / "erste.SIM")});
+  TProjectInfo info;
+  std::string fileName = "*.SIM";
+  ASSERT_TRUE(
+      orb::SaveSimFile(nullptr, orb::TSingleList(), orb::TSingleList(), true, info, fileName));
+  EXPECT_EQ(orb::TOrbSaveDialog(nullptr).directory().absolutePath(),
+            QDir(QString::fromStdString(dir_.string())).absolutePath());
 }
 
 TEST_F(CurveExport, NameWithoutExtensionGetsSim) {

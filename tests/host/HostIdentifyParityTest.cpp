@@ -11,6 +11,7 @@
 #include "host/VelmoraExports.h"
 #include "host/VelmoraHost.h"
 #include "identification/VelmoraIdent.h"
+#include "identification/VelmoraMethods.h"
 #include "state/VelmoraNorm.h"
 #include "tools/velmora-host/HostSession.h"
 #include "tools/velmora/VelmoraIdentify.h"
@@ -48,7 +49,7 @@ void PressLikeAUser(TBlockState& state) {
   state.Out1CursorEdit.SetText("1");
   Button2Click(state, 5);
   AnalyzeButtonClick(state);
-  for (const TMethodCommand& method : MethodCommands()) method.Handler(state);
+  for (const TMethod& method : Methods()) method.Click(state);
 }
 
 TEST(HostIdentifyParity, WindowAndCommandLineAgreeOnANoisyPT2TtPlant) {

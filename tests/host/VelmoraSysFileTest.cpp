@@ -74,7 +74,7 @@ TEST_F(SystemFile, RoundTripKeepsValuesAndPosition) {
 TEST_F(SystemFile, MalformedLinesKeepOldValuesAndTheSectionIsConsumed) {
   // Lenient geometry, a bad state, a page out of range, flags other than 0 and 1,
   // a lone CR and a lone LF inside lines.
-  Put("x\r\n12abc\r\n\r\n-7\r\n5\n\r\n9\r\n4\r\n1\r\n2\r\n0\r\nyes\r\n1\rz\r\nrest");
+  Put("x\r\n12abc\r\n\r\n-7\r\n5\n\r\n9\r\n6\r\n1\r\n2\r\n0\r\nyes\r\n1\rz\r\nrest");
   TSystemLines lines = Example();
   lines.PageIndex = 1;
   ReadSystemLines(Fd(), lines);
@@ -95,12 +95,64 @@ TEST_F(SystemFile, MalformedLinesKeepOldValuesAndTheSectionIsConsumed) {
   EXPECT_STREQ(rest, "rest");
 }
 
+// The fifth page "Vergleich" is 4, the sixth "Regler" 5; anything beyond keeps
+// the page that was.
+TEST_F(SystemFile, PageLineTakesTheSixPages) {
+  for (const auto& [line, expected] :
+       {std::pair{"0", 0}, {"4", 4}, {"5", 5}, {"6", 2}, {"-1", 2}}) {
+    SCOPED_TRACE(line);
+    ASSERT_EQ(::ftruncate(Fd(), 0), 0);
+    ::lseek(Fd(), 0, SEEK_SET);
+    Put(std::string("20\r\n1\r\n2\r\n3\r\n4\r\n0\r\n") + line + "\r\n0\r\n1\r\n1\r\n1\r\n1\r\n");
+    TSystemLines lines = Example();
+    lines.PageIndex = 2;
+    ReadSystemLines(Fd(), lines);
+    EXPECT_EQ(lines.PageIndex, expected);
+  }
+}
+
 TEST_F(SystemFile, StopsAtTheEndOfTheFileAndAtLongLines) {
   Put(std::string(5000, '7'));
   TSystemLines lines = Example();
   ReadSystemLines(Fd(), lines);  // must return, reading nothing past the end
   EXPECT_EQ(Position(), 5000);
-  EXPECT_EQ(lines.Version, 20);  // 1001 digits are no integer: kept
+  EXPECT_EQ(lines.Version, 20);  // 1000 digits are no integer: kept
+}
+
+// A line longer than 1000 characters is read to its end: its value is that of
+// its first characters and the lines after it stay in step.
+TEST_F(SystemFile, ALongLineInsideTheSectionIsConsumedWhole) {
+  const struct {
+    const char* name;
+    std::string top;
+    int32_t expected;
+  } rows[] = {
+      {"digits and blanks", "189" + std::string(1500, ' '), 189},
+      {"1001 characters", "188" + std::string(998, 'x'), 188},
+      {"letters", std::string(3000, 'x'), 0},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    ASSERT_EQ(::ftruncate(Fd(), 0), 0);
+    ::lseek(Fd(), 0, SEEK_SET);
+    const std::string section =
+        "20\r\n406\r\n" + row.top + "\r\n565\r\n527\r\n2\r\n1\r\n1\r\n0\r\n0\r\n1\r\n0\r\n";
+    Put(section + "next\r\n");
+    TSystemLines lines = Example();
+    ReadSystemLines(Fd(), lines);
+    EXPECT_EQ(Position(), static_cast<off_t>(section.size()));
+    EXPECT_EQ(lines.Left, 406);
+    EXPECT_EQ(lines.Top, row.expected);
+    EXPECT_EQ(lines.Width, 565);
+    EXPECT_EQ(lines.Height, 527);
+    EXPECT_EQ(lines.WindowState, 2);
+    EXPECT_EQ(lines.PageIndex, 1);
+    EXPECT_TRUE(lines.EnableInput);
+    EXPECT_FALSE(lines.CommonAxis);
+    EXPECT_FALSE(lines.ShowInput);
+    EXPECT_TRUE(lines.ShowOutput);
+    EXPECT_FALSE(lines.Cursors);
+  }
 }
 
 }  // namespace

@@ -15,12 +15,19 @@ namespace velmora::test {
 
 class TCollectingSink : public orb::IMessageSink {
  public:
-  void ShowMessageBox(const std::string& text, const std::string&, unsigned) override {
+  struct TBox {
+    std::string Caption;
+    unsigned Flags;
+  };
+  void ShowMessageBox(const std::string& text, const std::string& caption,
+                      unsigned flags) override {
     Messages.push_back(text);
+    Boxes.push_back({caption, flags});
   }
   void SetBusyCursor(bool busy) override { Busy = busy; }
 
   std::vector<std::string> Messages;
+  std::vector<TBox> Boxes;  // caption and flags of each message, in the same order
   bool Busy = false;
 };
 
@@ -49,6 +56,13 @@ class TIdentFixture : public ::testing::Test {
     state.OutEdit.SetValue(out);
   }
   std::string LastMessage() const { return sink.Messages.empty() ? "" : sink.Messages.back(); }
+  // The commands' messages are information boxes with an OK button.
+  void ExpectInformationBoxes() const {
+    for (const TCollectingSink::TBox& box : sink.Boxes) {
+      EXPECT_EQ(box.Caption, "Information");
+      EXPECT_EQ(box.Flags, unsigned{orb::kMbIconInformation});
+    }
+  }
 
   TBlockState state;
   TCollectingSink sink;

@@ -47,6 +47,7 @@ TEST_P(PlantType, ClassifiesAndReports) {
   if (c.message) {
     ASSERT_EQ(sink.Messages.size(), 1u);
     EXPECT_EQ(sink.Messages[0], c.message);
+    ExpectInformationBoxes();
   } else {
     EXPECT_TRUE(sink.Messages.empty());
   }

@@ -1,6 +1,7 @@
 #include <cmath>
 
 #include "identification/IdentTestSupport.h"
+#include "identification/VelmoraFrame.h"
 #include "identification/VelmoraIdent.h"
 
 namespace velmora::test {
@@ -32,6 +33,7 @@ TEST_P(KuepfmuellerPreconditions, RefuseWithoutTouchingTheFields) {
   Button10Click(state);
   ASSERT_EQ(sink.Messages.size(), 1u);
   EXPECT_EQ(sink.Messages[0], c.message);
+  ExpectInformationBoxes();
   EXPECT_EQ(state.TuEdit.Text(), "7");
   EXPECT_EQ(state.TgEdit.Text(), "8");
   EXPECT_EQ(state.FModelOutput.Count(), 0);
@@ -102,15 +104,32 @@ TEST_F(TIdentFixture, KuepfmuellerWithoutSelfRegulationKeepsTg) {
   EXPECT_FLOAT_EQ(state.FModelOutput[8], 1 - std::exp(-1.0f));
 }
 
+// Without self-regulation Tg stays 0; the message names the check box that
+// helps, or, with the integral part already pulled out, the parameters.
 TEST_F(TIdentFixture, KuepfmuellerModelWithTgZeroLeavesNoCurve) {
-  Fill(30, [](int i) { return i > 5 ? 0.5L * (i - 5) : 0; });
-  SetGain(1, 1);
-  state.CheckPlantType(2);
-  state.TgEdit.SetValue(0);
-  Button10Click(state);
-  EXPECT_EQ(sink.Messages.size(), 1u);
-  EXPECT_EQ(state.FModelTime.Count(), 0);
-  EXPECT_EQ(state.FModelOutput.Count(), 0);
+  const struct {
+    int type;
+    bool icb;
+    const char* message;
+  } cases[] = {
+      {2, false,
+       "Das Modell lässt sich für eine Strecke ohne Ausgleich nicht berechnen. Setzen Sie unter "
+       "„Analyse“ das Häkchen „I-Anteil herausziehen“ und ermitteln Sie den Streckentyp erneut."},
+      {2, true,
+       "Das Modell lässt sich mit diesen Parametern nicht berechnen. Prüfen Sie die Parameter."},
+  };
+  for (const auto& c : cases) {
+    sink.Messages.clear();
+    Fill(30, [](int i) { return i > 5 ? 0.5L * (i - 5) : 0; });
+    SetGain(1, 1);
+    state.CheckPlantType(c.type);
+    state.ICB = c.icb;
+    state.TgEdit.SetValue(0);
+    Button10Click(state);
+    EXPECT_EQ(sink.Messages, std::vector<std::string>{c.message}) << c.icb;
+    EXPECT_EQ(state.FModelTime.Count(), 0);
+    EXPECT_EQ(state.FModelOutput.Count(), 0);
+  }
 }
 
 TEST_F(TIdentFixture, KuepfmuellerModelCountsTheSamplesBeforeTheDeadTime) {
@@ -168,7 +187,7 @@ TEST_F(TIdentFixture, StrejcUsesTheLastBracketingSamplesAndTheReadBackT1) {
   // T1 = 2 / ln(0.75 / 0.15) = 1.2427 shows 1.243; Tt = 4 + 1.243 ln 0.75 = 3.6424,
   // where the unrounded T1 would give 3.6425.
   Fill({0, 0.1f, 0.3f, 0.1f, 0.25f, 0.5f, 0.85f, 0.9f, 1, 1, 1});
-  EXPECT_TRUE(CalcStrejc(state));
+  EXPECT_EQ(CalcStrejc(state), kResultOk);
   EXPECT_EQ(state.T1Edit.Text(), "1.243");
   EXPECT_EQ(state.TtEdit.Text(), "3.642");
 }

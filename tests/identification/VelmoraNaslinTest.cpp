@@ -101,6 +101,7 @@ TEST_P(NaslinFailure, ReportsAndKeepsFieldsAndCurve) {
   state.CheckPlantType(c.type);
   NaslinButtonClick(state);
   EXPECT_EQ(sink.Messages, std::vector<std::string>{c.message});
+  ExpectInformationBoxes();
   EXPECT_FALSE(sink.Busy);
   EXPECT_EQ(state.T1NaslinEdit.Text(), "7");
   EXPECT_EQ(state.T2NaslinEdit.Text(), "7");

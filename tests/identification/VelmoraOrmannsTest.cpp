@@ -80,6 +80,7 @@ TEST_P(OrmannsFailure, ReportsAndKeepsFieldsAndCurve) {
   state.CheckPlantType(c.type);
   OrmannsButtonClick(state);
   EXPECT_EQ(sink.Messages, std::vector<std::string>{c.message});
+  ExpectInformationBoxes();
   EXPECT_FALSE(sink.Busy);
   EXPECT_EQ(Texts(), std::vector<std::string>(5, "7"));
   EXPECT_EQ(state.FModelOutput.Count(), 0);
@@ -158,6 +159,10 @@ TEST_F(Ormanns, RefusedDeadTimeLeavesEmptyListsAndNoFit) {
   state.FModelOutput.Add(1);
   OrmannsButtonClick(state);
   ASSERT_EQ(sink.Messages.size(), 1u);
+  // The simulation's refusal is a stop box under "Fehler" (without the string
+  // library its fallback text).
+  EXPECT_EQ(sink.Boxes[0].Flags, unsigned{orb::kMbIconStop});
+  EXPECT_EQ(sink.Boxes[0].Caption, "Fehler");
   EXPECT_EQ(state.FModelOutput.Count(), 0);
   EXPECT_EQ(state.FModelTime.Count(), 0);
   EXPECT_EQ(state.FQSOrmannEdit.Text(), "7");

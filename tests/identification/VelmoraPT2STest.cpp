@@ -68,6 +68,10 @@ TEST_F(PT2S, SampleOnTheFinalValueCountsAsBelow) {
   EXPECT_EQ(state.TauEdit.Text(), "  4.00");  // crossings between 1, 2 and 5, 6
 }
 
+constexpr const char* kNoOvershootText =
+    "Parameter konnten nicht ermittelt werden: Kein Überschwingen gefunden. Die Sprungantwort "
+    "muss mindestens zweimal über ihren Endwert schwingen.";
+
 struct FailureCase {
   const char* name;
   std::vector<float> y;
@@ -87,6 +91,7 @@ TEST_P(PT2SFailure, ReportsAndKeepsFields) {
   state.FModelTime.Add(3);
   PT2SButtonClick(state);
   EXPECT_EQ(sink.Messages, std::vector<std::string>{c.message});
+  ExpectInformationBoxes();
   EXPECT_EQ(Texts(), (std::vector<std::string>{c.tauText, "7", "7", "7", "7"}));
   EXPECT_EQ(state.FModelOutput.Count(), 1);
   EXPECT_EQ(state.FModelTime.Count(), 1);
@@ -111,8 +116,14 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"OneOvershoot",
                     {0, 0.5f, 1.2f, 1, 1, 1, 1, 1, 1, 1, 1, 1},
                     false,
-                    -4,
-                    kNumericalText,
+                    -5,
+                    kNoOvershootText,
+                    "7"},
+        FailureCase{"Aperiodic",
+                    {0, 0.2f, 0.5f, 0.7f, 0.8f, 0.9f, 0.95f, 0.98f, 0.99f, 1, 1, 1},
+                    false,
+                    -5,
+                    kNoOvershootText,
                     "7"},
         // A bump during the rise is the first maximum, below the final value:
         // MP1 < 0 < MP2 and the logarithm fails after Tau has been shown.

@@ -110,6 +110,7 @@ TEST_F(TIdentFixture, PTnSearchFailures) {
     state.nEdit.SetValue(5);
     Button15Click(state);
     EXPECT_EQ(LastMessage(), c.message);
+    ExpectInformationBoxes();
     EXPECT_EQ(state.FModelOutput.Count(), 0);
   }
 }

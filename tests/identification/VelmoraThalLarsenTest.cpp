@@ -131,6 +131,7 @@ TEST_P(ThalLarsenFailure, ReportsAndKeepsFieldsAndCurve) {
   state.CheckPlantType(c.type);
   ThalLarsenButtonClick(state);
   EXPECT_EQ(sink.Messages, std::vector<std::string>{c.message});
+  ExpectInformationBoxes();
   EXPECT_EQ(Texts(9), std::vector<std::string>(9, "7"));
   EXPECT_EQ(state.FModelOutput.Count(), 0);
 }

@@ -9,6 +9,9 @@ namespace {
 
 constexpr const char* kTooSmallText = "Parameter konnten nicht ermittelt werden: Tg/Tu zu klein.";
 constexpr const char* kTooLargeText = "Parameter konnten nicht ermittelt werden: Tg/Tu zu groß.";
+constexpr const char* kSelfRegulationText =
+    "Parameter konnten nicht ermittelt werden: Das Tu/Tg-Verfahren ist nur für Strecken mit "
+    "Ausgleich anwendbar.";
 
 // 0 up to sample a, then a rise of 1 per sample up to the whole part of the
 // level, then the level. The steepest five-point estimate is 13/12 at a + 1,
@@ -62,6 +65,7 @@ TEST_P(TuTgRatio, LooksUpTheRisingRowsOrRefuses) {
   EXPECT_EQ(texts, c.texts);
   if (c.message) {
     EXPECT_EQ(sink.Messages, std::vector<std::string>{c.message});
+    ExpectInformationBoxes();
     EXPECT_EQ(state.FQSTuTgEdit.Text(), "0");
     EXPECT_EQ(state.MeanErrorTuTgEdit.Text(), "0");
     EXPECT_EQ(state.FModelOutput.Count(), 0);
@@ -148,6 +152,7 @@ TEST_P(TuTgFailure, ZeroesResultsAndKeepsTheTangentFields) {
   state.CheckPlantType(c.type);
   PT1T2TuTgButtonClick(state);
   EXPECT_EQ(sink.Messages, std::vector<std::string>{c.message});
+  ExpectInformationBoxes();
   EXPECT_EQ(Texts(), (std::vector<std::string>{"7", "7", "7", "0", "0", "0", "0"}));
 }
 
@@ -156,16 +161,22 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(FailureCase{"NineSamples", 9, 8, 1, kTooFewValuesText},
                       FailureCase{"NegativeFinalValue", 20, -1, 1, kNegativeGainText},
                       FailureCase{"UnknownType", 20, 19, 3, kUnsuitableTypeText},
-                      // The model needs a final value.
-                      FailureCase{"WithoutSelfRegulation", 20, 19, 2, kUnsuitableTypeText}),
+                      // The model needs a final value; the checks before come first.
+                      FailureCase{"WithoutSelfRegulation", 20, 19, 2, kSelfRegulationText},
+                      FailureCase{"NineSamplesWithoutSelfRegulation", 9, 8, 2, kTooFewValuesText},
+                      FailureCase{"NegativeWithoutSelfRegulation", 20, -1, 2, kNegativeGainText}),
     [](const auto& info) { return info.param.name; });
 
 TEST_F(TuTg, ZeroStepWidthIsANumericalFailure) {
-  Fill(
-      20, [](int i) { return i; }, 0);
-  PT1T2TuTgButtonClick(state);
-  EXPECT_EQ(sink.Messages, std::vector<std::string>{kNumericalText});
-  EXPECT_EQ(Texts(), (std::vector<std::string>{"7", "7", "7", "0", "0", "0", "0"}));
+  for (int type : {1, 2}) {
+    sink.Messages.clear();
+    Fill(
+        20, [](int i) { return i; }, 0);
+    state.CheckPlantType(type);
+    PT1T2TuTgButtonClick(state);
+    EXPECT_EQ(sink.Messages, std::vector<std::string>{kNumericalText}) << type;
+    EXPECT_EQ(Texts(), (std::vector<std::string>{"7", "7", "7", "0", "0", "0", "0"}));
+  }
 }
 
 TEST_F(TuTg, ExactPT1T2ResponseGivesATableModel) {

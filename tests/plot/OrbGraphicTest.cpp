@@ -280,7 +280,7 @@ TEST(OrbGraphicDevice, AutomaticFontSizesFollowThePlotWidth) {
   EXPECT_EQ(p.g.FTitleFontSize, 25);
   p.g.SetMinFontSize(8);
   p.g.SetPlotArea(true, 0.1f, 0.2f, 0.1f, 0.75f);
-  EXPECT_EQ(SharedMinFontSize, 8);
+  EXPECT_EQ(p.g.FFontFloor, 8);
   EXPECT_EQ(p.g.FLabelFontSize, 8);
   EXPECT_EQ(p.g.FTitleFontSize, 8);
 }

@@ -175,6 +175,9 @@ TEST(SimulateModelTest, DeadTimeJustAbove200StepsIsRefusedAndTouchesNothing) {
   EXPECT_TRUE(overflow);
   EXPECT_EQ(Values(time), std::vector<float>{7});
   EXPECT_EQ(Values(output), (std::vector<float>{8, 9}));
+  // The caller tells the user, with a stop box.
+  EXPECT_TRUE(sink.Messages.empty());
+  ShowDeadTimeRefusal();
   ASSERT_EQ(sink.Messages.size(), 1u);
   EXPECT_EQ(sink.Messages[0].Flags, unsigned{kMbIconStop});
 }

@@ -25,6 +25,7 @@
 #include "views/qt/VelmoraPrint.h"
 #include "views/qt/VelmoraViewsQt.h"
 #include "window/VelmoraFm.h"
+#include "window/VelmoraViewsBinding.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
@@ -186,14 +187,20 @@ TEST(VelmoraViewsQt, WithoutAPrinterThePageGoesIntoAPdfAndTheStatusSaysWhere) {
   TBlockState state;
   DemoRun(state);
   TPlotViews views(state);
-  const QString dir = QDir(kShots).absoluteFilePath("fallback");
+  const QString dir = QDir(kShots).absoluteFilePath("fallback/Dokumente");
   QDir(dir).removeRecursively();
   PrintActivePage(views, 3, {0, 0, 800, 500}, dir);
   if (!QPrinterInfo::defaultPrinter().isNull()) GTEST_SKIP() << "a printer is configured";
-  const QStringList files = QDir(dir).entryList({"Velmora-Druck-*.pdf"});
+  // The made folder holds a file named after the page and the time.
+  const QStringList files = QDir(dir).entryList({"Velmora-Druck-Identifikation-*.pdf"});
   ASSERT_EQ(files.size(), 1);
   EXPECT_NE(state.StatusText.find(QDir(dir).filePath(files[0]).toStdString()), std::string::npos)
       << state.StatusText;
+  // Printed at 150 dpi, where pens of 1 and 2 printer pixels and the model
+  // curve's 10-pixel dashes can be seen: a page of 8 to 11 inches is 1200 to
+  // 1650 pixels wide.
+  EXPECT_GE(views.Graphic().FDeviceWidth, 1000);
+  EXPECT_LE(views.Graphic().FDeviceWidth, 1650);
 }
 
 // ---- On the window ------------------------------------------------------------

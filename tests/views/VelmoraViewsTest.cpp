@@ -266,7 +266,8 @@ TEST_F(Views, MouseEventsUseTheScalingOfTheirOwnBox) {
   EXPECT_NEAR(state.FCursor1Time, 4, 0.013);
 }
 
-TEST_F(Views, PrintingTheOriginalKeepsTheExclusiveOrCursors) {
+// A printer has no exclusive-or: the cursors are copied in navy and green.
+TEST_F(Views, PrintingTheOriginalDrawsNavyAndGreenCursors) {
   RecordStep();
   TRecordingCanvas printer({.Width = 4800,
                             .Height = 6600,
@@ -275,16 +276,19 @@ TEST_F(Views, PrintingTheOriginalKeepsTheExclusiveOrCursors) {
                             .PixelsPerInchY = 600,
                             .AspectX = 600,
                             .AspectY = 600});
-  views.PrintPaint1(printer, kBox, true);
+  views.PrintPaint(1, printer, kBox, true);
   EXPECT_EQ(G().FDeviceWidth, 4800);
   EXPECT_EQ(G().FDeviceHeight, 3491);
   int cursors = 0;
-  for (const TRecordedOp& op : printer.OfKind(TRecordedKind::LineTo))
-    if (op.Pen.Color == kCursor1Pen || op.Pen.Color == kCursor2Pen) {
-      EXPECT_EQ(op.Pen.Mode, orb::TPenMode::Xor);
+  for (const TRecordedOp& op : printer.OfKind(TRecordedKind::LineTo)) {
+    EXPECT_NE(op.Pen.Mode, orb::TPenMode::Xor);
+    EXPECT_NE(op.Pen.Color, kCursor1Pen);
+    EXPECT_NE(op.Pen.Color, kCursor2Pen);
+    if (op.Pen.Color == 0x800000 || op.Pen.Color == 0x008000) {
       EXPECT_LE(std::max(op.Y0, op.Y), 3491);
       ++cursors;
     }
+  }
   EXPECT_EQ(cursors, 2);
   EXPECT_EQ(printer.Ops.front().Kind, TRecordedKind::FillRect);
 }
@@ -408,7 +412,7 @@ TEST_F(Views, OnlyAPrintOfIdentifikationHasTheModelCurve) {
   for (int i = 0; i <= 100; ++i) state.FModelTime.Add(0.1L * i), state.FModelOutput.Add(1);
   for (int box : {2, 3, 4}) {
     TRecordingCanvas printer({.Width = 4800, .Height = 6600, .Printer = true});
-    views.PrintPaint2(box, printer, kBox, true);
+    views.PrintPaint(box, printer, kBox, true);
     int navy = 0;
     for (const TRecordedOp& op : printer.OfKind(TRecordedKind::LineTo))
       navy += op.Pen.Color == kModelColor;
@@ -440,7 +444,7 @@ TEST_F(Views, DraggingAMarkerMovesItBothWaysAndStopsAtTheEdges) {
 TEST_F(Views, PrintingSignaleNormiertDrawsMarkersWithTheCopyPenAndABlackJoin) {
   RecordStep();
   TRecordingCanvas printer({.Width = 6600, .Height = 4800, .Printer = true});
-  views.PrintPaint2(2, printer, kBox, true);
+  views.PrintPaint(2, printer, kBox, true);
   EXPECT_EQ(G().FDeviceHeight, 4800);  // a landscape page keeps its height
   int markers = 0;
   for (const TRecordedOp& op : printer.OfKind(TRecordedKind::LineTo)) {
@@ -461,21 +465,6 @@ TEST_F(Views, PrintedPages) {
   EXPECT_EQ(PaintBoxOfPage(3), 4);
   EXPECT_EQ(PaintBoxOfPage(7), 1);
   EXPECT_EQ(PaintBoxOfPage(-1), 1);
-}
-
-TEST_F(Views, ToolbarClicksRepaintTheirPlots) {
-  struct Recorder : IBlockView {
-    std::vector<unsigned> masks;
-    void Repaint(unsigned boxes) override { masks.push_back(boxes); }
-    void StateChanged() override {}
-  } view;
-  state.View = &view;
-  CommonAxisCBClick(state);
-  InNormCBClick(state);
-  ToolButton11Click(state);
-  EXPECT_EQ(view.masks,
-            (std::vector<unsigned>{kPaintBox1, kPaintBox2 | kPaintBox3, kAllPaintBoxes}));
-  state.View = nullptr;
 }
 
 }  // namespace

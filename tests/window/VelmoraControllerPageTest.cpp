@@ -1,5 +1,6 @@
-// Page "Regler" offscreen: the table over the rows of a model, the default
-// selection, SIMC's tc field, "Regler kopieren" and the plot of the selection.
+// Page "Regler" offscreen: the model it takes from page "Vergleich", the table
+// over the rows of a model, the default selection, SIMC's tc field, "Regler
+// kopieren" and the plot of the selection.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -11,10 +12,13 @@
 #include <QTabWidget>
 #include <QTableView>
 
+#include "components/OrbMessages.h"
 #include "design/VelmoraControllerText.h"
+#include "identification/IdentTestSupport.h"
 #include "plot/qt/OrbQtCanvas.h"
+#include "refine/RefineText.h"
 #include "views/VelmoraControllerView.h"
-#include "views/qt/VelmoraViewsQt.h"
+#include "window/VelmoraComparePage.h"
 #include "window/VelmoraControllerPage.h"
 #include "window/VelmoraFm.h"
 
@@ -41,7 +45,6 @@ struct ControllerPage : testing::Test {
   TForm1 form;
   TControllerPage& page = *form.ControllerPage;
   ControllerPage() {
-    AttachViews(form);
     form.resize(900, 700);
     form.show();
     form.PageControl1->setCurrentWidget(&page);
@@ -113,6 +116,79 @@ TEST_F(ControllerPage, ANewModelKeepsTheSelectionAndNoModelEmptiesTheTable) {
   page.SetModel(std::nullopt);
   EXPECT_EQ(page.Table().rowCount(), 0);
   EXPECT_FALSE(page.CopyButton->isEnabled());
+}
+
+// ---- Following the comparison ---------------------------------------------------
+
+struct FollowingTheComparison : ControllerPage {
+  test::TCollectingSink messages;
+  orb::TScopedMessageSink collect{&messages};
+
+  // An exact normalised P-T2-Tt response, as the first pages would leave it.
+  void Record(double deadTime) {
+    const TStepModel truth{TStructureKind::kPT2Tt, 1, {0.8, 4, 1, deadTime}};
+    TBlockState& state = form.State();
+    for (int i = 0; i < 1000; ++i) {
+      const double t = 40.0 * i / 999;
+      state.FNormTime.Add(t);
+      state.FNormInput.Add(1);
+      state.FNormOutput.Add(StepResponse(truth, t));
+    }
+  }
+  // The comparison page has no meta-object of its own: found by name.
+  TComparePage& Compare() {
+    return *static_cast<TComparePage*>(form.findChild<QWidget*>("TabSheet5"));
+  }
+  QTableView& CompareTable() { return *form.findChild<QTableView*>("CompareTable"); }
+  int CompareRowOf(const char* method) {
+    const auto& rows = Compare().Model().Rows();
+    for (size_t i = 0; i < rows.size(); ++i)
+      if (rows[i].Method == method) return static_cast<int>(i);
+    return -1;
+  }
+  void Click(const char* name) { form.findChild<QPushButton*>(name)->click(); }
+};
+
+TEST_F(FollowingTheComparison, TheBestModelFirstThenAnyRowChosen) {
+  EXPECT_EQ(form.PageControl1->indexOf(&page), 5);
+  Record(2);
+  Click("AllMethodsButton");
+  ASSERT_TRUE(page.Model());
+  const TCompareRow& best = Compare().Model().Rows()[0];
+  EXPECT_EQ(page.Model()->Source, MethodCaption(best.Method));
+  EXPECT_EQ(page.Model()->Formula, ModelFormula(best.Model));
+
+  Click("RefineButton");
+  ASSERT_TRUE(page.Model());
+  const TCompareRow& refined = Compare().Model().Rows()[0];
+  ASSERT_TRUE(refined.Refined());
+  EXPECT_EQ(page.Model()->Source, MethodCaption(refined.Method) + ", optimiert");
+  // The refined model is the plant itself: SIMC's PI on it is robust.
+  const TControllerRow& simc = page.Table().Rows()[15];
+  ASSERT_TRUE(simc.Robustness && simc.Robustness->Stable);
+  EXPECT_LT(simc.Robustness->Ms, 2);
+
+  const int naslin = CompareRowOf("Naslin");
+  CompareTable().selectRow(naslin);
+  EXPECT_EQ(page.Model()->Source, "Naslin, optimiert");
+  // A row without a model leaves the best one in use.
+  CompareTable().selectRow(CompareRowOf("PT2S"));
+  EXPECT_EQ(page.Model()->Source, MethodCaption(refined.Method) + ", optimiert");
+}
+
+TEST_F(FollowingTheComparison, TuTgsOwnModelIsDescribedByItsTangent) {
+  // Without a dead time, so that Tg/Tu lies in Tu/Tg's table.
+  Record(0);
+  Click("AllMethodsButton");
+  CompareTable().selectRow(CompareRowOf("TuTg"));
+  ASSERT_TRUE(page.Model());
+  ASSERT_EQ(page.Model()->Source, "Tu/Tg");
+  TBlockState& s = form.State();
+  const TFirstOrder& d = page.Model()->Plant.FirstOrder;
+  EXPECT_EQ(d.T, static_cast<double>(s.TgTuTgEdit.GetValue()));
+  EXPECT_EQ(d.L, static_cast<double>(s.TuTuTgEdit.GetValue()));
+  EXPECT_GT(d.L, 0);  // the model itself has no dead time
+  EXPECT_EQ(page.Model()->Plant.Transfer.DeadTime, 0);
 }
 
 }  // namespace

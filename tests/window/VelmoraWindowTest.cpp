@@ -4,11 +4,13 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTextBrowser>
@@ -18,9 +20,11 @@
 #include <QtTest/QTest>
 #include <cmath>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
+#include "identification/VelmoraMethods.h"
 #include "window/VelmoraFm.h"
 #include "window/VelmoraHelp.h"
 #include "window/VelmoraInfoDlg.h"
@@ -52,16 +56,63 @@ void OnModalDialog(std::function<void(QWidget&)> act) {
   });
 }
 
+// Visible widgets under `root` that overlap a sibling or stick out of their parent.
+std::vector<std::string> Overlaps(const QWidget& root) {
+  std::vector<std::string> found;
+  const QList<QWidget*> children = root.findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+  for (int i = 0; i < children.size(); ++i) {
+    const QWidget* a = children[i];
+    if (!a->isVisible() || a->isWindow()) continue;
+    if (!root.rect().contains(a->geometry()))
+      found.push_back(a->objectName().toStdString() + " outside " +
+                      root.objectName().toStdString());
+    for (int j = i + 1; j < children.size(); ++j) {
+      const QWidget* b = children[j];
+      if (b->isVisible() && !b->isWindow() && a->geometry().intersects(b->geometry()))
+        found.push_back(a->objectName().toStdString() + "/" + a->metaObject()->className() +
+                        " over " + b->objectName().toStdString() + "/" +
+                        b->metaObject()->className());
+    }
+    const std::vector<std::string> inner = Overlaps(*a);
+    found.insert(found.end(), inner.begin(), inner.end());
+  }
+  return found;
+}
+
 const char* const kMethodButtons[] = {"KuepfmuellerButton", "StrejcButton",    "PT1T2TuTgButton",
                                       "NaslinButton",       "OrmannsButton",   "PTnButton",
                                       "PT2SButton",         "ThalLarsenButton"};
 }  // namespace
 
+TEST(VelmoraWindow, EveryMethodOfTheTableHasItsGroupAndButtonOnItsPage) {
+  using namespace velmora;
+  TForm1 form;
+  for (const TMethod& method : Methods()) {
+    SCOPED_TRACE(method.Name);
+    auto* button = Child<QPushButton>(form, method.Fields.ButtonName);
+    ASSERT_NE(button, nullptr);
+    auto* group = qobject_cast<QGroupBox*>(button->parentWidget());
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(group->title(), method.GroupTitle);
+    EXPECT_EQ(group->parentWidget(), form.PageControl2->widget(method.Page));
+    ForEachMethodField(method.Fields, [&](const TResultField& result) {
+      EXPECT_EQ(Child<QLineEdit>(*group, result.Field.Name)->parentWidget(), group);
+    });
+  }
+}
+
 TEST(VelmoraWindow, FreshWindowShowsTheStartState) {
   TForm1 form;
   EXPECT_EQ(form.windowTitle(), "Velmora");
   EXPECT_TRUE(form.windowFlags() & Qt::WindowStaysOnTopHint);
-  EXPECT_EQ(form.geometry(), QRect(406, 189, 565, 527));
+  form.show();
+  // As the system file's lines 2 to 5 read them; setting them back changes nothing.
+  EXPECT_EQ(QRect(form.Left(), form.Top(), form.Width(), form.Height()), QRect(406, 189, 565, 527));
+  form.SetLeft(form.Left());
+  form.SetTop(form.Top());
+  form.SetWidth(form.Width());
+  form.SetHeight(form.Height());
+  EXPECT_EQ(QRect(form.Left(), form.Top(), form.Width(), form.Height()), QRect(406, 189, 565, 527));
   EXPECT_EQ(form.PageControl1->tabText(form.PageControl1->currentIndex()), "Identifikation");
   for (const char* name : kMethodButtons) {
     SCOPED_TRACE(name);
@@ -135,7 +186,7 @@ TEST(VelmoraWindow, PagesCarryTheirCaptionsAndLabels) {
   for (int i = 0; i < form.PageControl1->count(); ++i) pages << form.PageControl1->tabText(i);
   for (int i = 0; i < form.PageControl2->count(); ++i) subPages << form.PageControl2->tabText(i);
   EXPECT_EQ(pages, QStringList({"Signale original", "Signale normiert", "Analyse", "Identifikation",
-                                "Regler"}));
+                                "Vergleich", "Regler"}));
   EXPECT_EQ(subPages, QStringList({"P-T1-Tt", "P-T1-T2-(Tt)", "P-Tn", "P-T2S", "P-T3-Tt"}));
   // A few labels by the field they name, with their exact blanks.
   const std::pair<const char*, const char*> labels[] = {
@@ -378,4 +429,107 @@ TEST(VelmoraWindow, PlaceSizeStateAndPageForTheSystemFile) {
   EXPECT_EQ(form.WindowStateCode(), velmora::kWindowMaximised);
   form.SetWindowStateCode(velmora::kWindowNormal);
   EXPECT_EQ(form.WindowStateCode(), velmora::kWindowNormal);
+}
+
+// Gap between the end of each shown label's text and its field, by label.
+std::map<const QLabel*, int> LabelGaps(const TForm1& form) {
+  std::map<const QLabel*, int> gaps;
+  for (const QLabel* label : form.findChildren<QLabel*>()) {
+    const QWidget* field = label->buddy();
+    if (!field || !field->isVisible()) continue;
+    // Where the text ends, whatever room the label has been given.
+    const int textEnd =
+        label->alignment() & Qt::AlignRight
+            ? label->contentsRect().right()
+            : label->contentsRect().left() + label->fontMetrics().horizontalAdvance(label->text());
+    gaps[label] =
+        field->mapTo(&form, QPoint(0, 0)).x() - label->mapTo(&form, QPoint(textEnd, 0)).x();
+  }
+  return gaps;
+}
+
+// At its smallest and at a large size no label, field or button covers
+// another on any page, and labels keep their distance to their fields.
+TEST(VelmoraWindow, NothingOverlapsAtTheMinimumSizeOrMaximised) {
+  TForm1 form;
+  form.show();
+  EXPECT_GT(form.minimumWidth(), 0);
+  EXPECT_LE(form.minimumSize().width(), 565);
+  EXPECT_LE(form.minimumSize().height(), 527);
+  const auto eachPage = [&form](const std::function<void(const std::string&)>& check) {
+    for (int page = 0; page < 4; ++page) {
+      form.PageControl1->setCurrentIndex(page);
+      for (int sub = 0; sub < (page == 3 ? form.PageControl2->count() : 1); ++sub) {
+        if (page == 3) form.PageControl2->setCurrentIndex(sub);
+        QApplication::processEvents();
+        check(std::to_string(page) + "." + std::to_string(sub));
+      }
+    }
+  };
+  std::map<std::string, std::map<const QLabel*, int>> specified;
+  eachPage([&](const std::string& page) { specified[page] = LabelGaps(form); });
+  for (QSize size : {QSize(400, 320), QSize(1600, 1200)}) {
+    form.resize(size);
+    eachPage([&](const std::string& page) {
+      SCOPED_TRACE(testing::Message() << size.width() << " wide, page " << page);
+      EXPECT_EQ(Overlaps(form), std::vector<std::string>());
+      EXPECT_EQ(LabelGaps(form), specified[page]);
+    });
+  }
+}
+
+// Each cursor and marker field shows its text in the colour of its line.
+TEST(VelmoraWindow, CursorAndMarkerFieldsTakeTheColoursOfTheirLines) {
+  TForm1 form;
+  const QColor navy(0, 0, 0x80), green(0, 0x80, 0);
+  const std::pair<const char*, QColor> rows[] = {
+      {"t1CursorEdit", navy},      {"In1CursorEdit", navy},    {"Out1CursorEdit", navy},
+      {"t1CursorNormEdit", navy},  {"y1CursorNormEdit", navy}, {"t2CursorEdit", green},
+      {"In2CursorEdit", green},    {"Out2CursorEdit", green},  {"t2CursorNormEdit", green},
+      {"y2CursorNormEdit", green}, {"dtCursorEdit", QColor()}, {"dtNormEdit", QColor()},
+  };
+  const QColor plain = form.palette().color(QPalette::Text);
+  for (const auto& [name, colour] : rows)
+    EXPECT_EQ(Child<QLineEdit>(form, name)->palette().color(QPalette::Text),
+              colour.isValid() ? colour : plain)
+        << name;
+}
+
+// Qt's own dialogs and buttons speak German once a window exists.
+TEST(VelmoraWindow, QtsStandardTextsAreGerman) {
+  TForm1 form;
+  EXPECT_EQ(QCoreApplication::translate("QFileDialog", "Look in:"), "Suchen in:");
+  EXPECT_NE(QCoreApplication::translate("QPlatformTheme", "Cancel"), "Cancel");
+}
+
+// A long status text, such as where a print went, is shown whole: the panel
+// grows and its tooltip holds the text.
+TEST(VelmoraWindow, StatusPanelGrowsForALongText) {
+  TForm1 form;
+  form.show();
+  const std::string text =
+      "Kein Drucker – gedruckt in /home/benutzer/Dokumente/"
+      "Velmora-Druck-Identifikation-20261224-140000.pdf";
+  form.State().StatusText = text;
+  form.StateChanged();
+  QApplication::processEvents();
+  auto* panel = Child<QLabel>(form, "StatusPanel0");
+  EXPECT_EQ(panel->toolTip().toStdString(), text);
+  EXPECT_GT(panel->width(), 75);
+  form.State().StatusText = "Fertig.";
+  form.StateChanged();
+  QApplication::processEvents();
+  EXPECT_GE(panel->width(), 75);
+}
+
+// The help window opens whole on the screen, above the block window.
+TEST(VelmoraWindow, HelpWindowOpensOnTheScreen) {
+  TForm1 form;
+  form.show();
+  form.ToolButton12Click();
+  ASSERT_NE(form.HelpWindow, nullptr);
+  EXPECT_TRUE(form.HelpWindow->windowFlags() & Qt::WindowStaysOnTopHint);
+  const QRect screen = form.HelpWindow->screen()->availableGeometry();
+  EXPECT_TRUE(screen.contains(form.HelpWindow->frameGeometry()))
+      << form.HelpWindow->frameGeometry().x() << "," << form.HelpWindow->frameGeometry().y();
 }

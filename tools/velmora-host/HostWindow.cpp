@@ -6,6 +6,7 @@
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QPushButton>
+#include <QScreen>
 
 namespace velmora::host {
 
@@ -32,6 +33,36 @@ THostWindow::THostWindow(const QString& scenario) : FStatus(new QLabel) {
   add(QStringLiteral("Beenden"), 1, 1, [this] { close(); });
   FStatus->setWordWrap(true);
   layout->addWidget(FStatus, 4, 0, 1, 2);
+  setMinimumWidth(340);
+}
+
+QPoint PlaceBeside(const QRect& other, const QSize& own, const QRect& screen) {
+  constexpr int gap = 8;
+  const QRect candidates[] = {
+      {QPoint(other.right() + 1 + gap, other.top()), own},
+      {QPoint(other.left() - gap - own.width(), other.top()), own},
+      {QPoint(other.left(), other.bottom() + 1 + gap), own},
+  };
+  for (const QRect& place : candidates)
+    if (screen.contains(place)) return place.topLeft();
+  return screen.topLeft();
+}
+
+void THostWindow::ShowMessage(const QString& text) {
+  FStatus->setText(text);
+  const int needed = heightForWidth(width());
+  if (needed > height()) resize(width(), needed);
+}
+
+void THostWindow::MoveBesideOtherWindows() {
+  QRect others;
+  for (const QWidget* widget : QApplication::topLevelWidgets())
+    if (widget != this && widget->isVisible() && !widget->isMinimized() &&
+        widget->windowType() == Qt::Window)
+      others |= widget->frameGeometry();
+  if (others.isNull() || !screen()) return;
+  const QPoint place = PlaceBeside(others, frameGeometry().size(), screen()->availableGeometry());
+  move(place);  // a top-level window moves by its frame
 }
 
 void THostWindow::Simulate() {
@@ -41,10 +72,11 @@ void THostWindow::Simulate() {
   ShowMessage(QStringLiteral("%1 Schritte gerechnet.").arg(steps));
 }
 
-// Closing the host ends the program; the block window only minimises when closed.
+// Closing the host ends the program. quit() would first ask every window to
+// close and give up at the block window, whose close only minimises it.
 void THostWindow::closeEvent(QCloseEvent* event) {
   event->accept();
-  QApplication::quit();
+  QCoreApplication::exit(0);
 }
 
 void THostWindow::SaveSystem() {

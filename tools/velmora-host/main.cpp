@@ -31,30 +31,30 @@ struct TOptions {
 };
 
 void AddOptions(CLI::App& app, TOptions& o) {
-  app.add_option("--library", o.Library, "Pfad der Blockbibliothek")->capture_default_str();
-  auto* demo = app.add_flag("--demo", o.Demo, "eingebaute Demo-Strecke " + std::string(kDemoPlant));
-  auto* plant = app.add_option("--plant", o.Plant, "Strecke, z. B. \"K=2,T=1,1.5,2,Tt=0.5\"");
-  auto* replay =
-      app.add_option("--replay", o.Replay, "Messdatei: Zeit, Eingang, Ausgang[, Enable]");
+  app.add_option("--library", o.Library, "path of the block library")->capture_default_str();
+  auto* demo = app.add_flag("--demo", o.Demo, "built-in demo plant " + std::string(kDemoPlant));
+  auto* plant = app.add_option("--plant", o.Plant, "plant, e.g. \"K=2,T=1,1.5,2,Tt=0.5\"");
+  auto* replay = app.add_option("--replay", o.Replay,
+                                "recording to replay: time, input, output[, enable] per row");
   std::vector<CLI::Option*> plantOnly = {
-      app.add_option("--step", o.Steps, "Sprung HÖHE@ZEIT, auch mehrfach"),
-      app.add_option("--in-offset", o.InOffset, "Arbeitspunkt des Eingangs"),
-      app.add_option("--out-offset", o.OutOffset, "Arbeitspunkt des Ausgangs"),
-      app.add_option("--noise", o.Noise, "Standardabweichung des Messrauschens"),
-      app.add_option("--seed", o.Seed, "Startwert des Rauschens"),
-      app.add_option("--duration", o.Duration, "Dauer in s"),
-      app.add_option("--enable-from", o.EnableFrom, "Enable-Eingang ab dieser Zeit high"),
+      app.add_option("--step", o.Steps, "step HEIGHT@TIME, may be repeated"),
+      app.add_option("--in-offset", o.InOffset, "working point of the input"),
+      app.add_option("--out-offset", o.OutOffset, "working point of the output"),
+      app.add_option("--noise", o.Noise, "standard deviation of the measurement noise"),
+      app.add_option("--seed", o.Seed, "seed of the noise"),
+      app.add_option("--duration", o.Duration, "duration in s"),
+      app.add_option("--enable-from", o.EnableFrom, "enable input high from this time on"),
       app.add_option("--enable-pattern", o.EnablePattern,
-                     "Enable je Schritt, 1 high 0 low, wiederholt")};
+                     "enable per step, 1 high 0 low, repeated")};
   plantOnly[6]->excludes(plantOnly[7]);
   for (CLI::Option* option : plantOnly) option->excludes(replay);
-  app.add_option("--dt", o.Dt, "Schrittweite in s");
+  app.add_option("--dt", o.Dt, "step width in s");
   demo->excludes(plant)->excludes(replay);
   plant->excludes(replay);
-  app.add_option("--save", o.Save, "Systemdatei nach dem Lauf schreiben und zurücklesen");
-  app.add_option("--load", o.Load, "Systemdatei vor dem Lauf laden");
-  app.add_option("--write-data", o.WriteData, "die gefahrenen Werte als Messdatei schreiben");
-  app.add_flag("--headless", o.Headless, "ohne Fenster rechnen und nach dem Lauf beenden");
+  app.add_option("--save", o.Save, "write the system file after the run and read it back");
+  app.add_option("--load", o.Load, "load the system file before the run");
+  app.add_option("--write-data", o.WriteData, "write the values driven as a recording");
+  app.add_flag("--headless", o.Headless, "run without windows and end after the run");
 }
 
 // The demo's values, or a plain step test; given options override either.
@@ -147,6 +147,7 @@ int Host(int argc, char** argv, const TOptions& o) {
       window->Attach(&session);
       window->ShowMessage(QStringLiteral("%1 Schritte gerechnet.").arg(steps));
       session.Show();
+      window->MoveBesideOtherWindows();
       application->exec();
       window->Attach(nullptr);
     }
@@ -158,7 +159,7 @@ int Host(int argc, char** argv, const TOptions& o) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  CLI::App app{"velmora-host: lädt Velmora.so, setzt einen Block und treibt ihn mit einer Strecke"};
+  CLI::App app{"velmora-host: loads Velmora.so, places one block and drives it with a plant"};
   TOptions options;
   AddOptions(app, options);
   try {

@@ -5,49 +5,13 @@
 
 #include "components/OrbFileIO.h"
 #include "components/OrbProjInfo.h"
+#include "dialogs/VelmoraCurves.h"
 #include "identification/VelmoraIdent.h"
+#include "identification/VelmoraMethods.h"
 #include "state/VelmoraNorm.h"
 #include "state/VelmoraRun.h"
 
 namespace velmora {
-
-const std::vector<TMethodCommand>& MethodCommands() {
-  static const std::vector<TMethodCommand> commands = {
-      {"Kuepfmueller", Button10Click, {"TuEdit", "TgEdit"}, "FQSKuepfEdit", "MeanErrorKuepfEdit"},
-      {"Strejc", Button11Click, {"TtEdit", "T1Edit"}, "FQSStrejcEdit", "MeanErrorStrejcEdit"},
-      {"PTn",
-       Button15Click,
-       {"T10Edit", "T50Edit", "T90Edit", "TaEdit", "nEdit"},
-       "FQSPTnEdit",
-       "MeanErrorPTnEdit"},
-      {"PT2S",
-       PT2SButtonClick,
-       {"MP1Edit", "MP2Edit", "TauEdit", "DEdit", "w0Edit"},
-       "FQSPT2SEdit",
-       "MeanErrorPT2SEdit"},
-      {"TuTg",
-       PT1T2TuTgButtonClick,
-       {"TuTuTgEdit", "TgTuTgEdit", "TgTuEdit", "T1TuTgEdit", "T2TuTgEdit"},
-       "FQSTuTgEdit",
-       "MeanErrorTuTgEdit"},
-      {"Naslin",
-       NaslinButtonClick,
-       {"T1NaslinEdit", "T2NaslinEdit"},
-       "FQSNaslinEdit",
-       "MeanErrorNaslinEdit"},
-      {"Ormanns",
-       OrmannsButtonClick,
-       {"TtOrmannEdit", "T1OrmannEdit", "T2OrmannEdit"},
-       "FQSOrmannEdit",
-       "MeanErrorOrmannEdit"},
-      {"ThalLarsen",
-       ThalLarsenButtonClick,
-       {"T10TLEdit", "T40TLEdit", "T80TLEdit", "MueTLEdit", "T1TLEdit", "T2TLEdit", "TtTLEdit"},
-       "FQSTLEdit",
-       "MeanErrorTLEdit"},
-  };
-  return commands;
-}
 
 void TMessageCollector::ShowMessageBox(const std::string& text, const std::string&, unsigned) {
   Entries.push_back({Command, text});
@@ -91,14 +55,11 @@ void SelectType(TBlockState& state, const std::string& type) {
     throw std::invalid_argument("unknown plant type '" + type + "' (mit, ohne or unbekannt)");
 }
 
-std::vector<const TMethodCommand*> SelectedMethods(const std::vector<std::string>& names) {
-  for (const std::string& name : names) {
-    const auto& all = MethodCommands();
-    if (std::none_of(all.begin(), all.end(), [&](const auto& m) { return name == m.Name; }))
-      throw std::invalid_argument("unknown method '" + name + "'");
-  }
-  std::vector<const TMethodCommand*> selected;
-  for (const TMethodCommand& method : MethodCommands())
+std::vector<const TMethod*> SelectedMethods(const std::vector<std::string>& names) {
+  for (const std::string& name : names)
+    if (!FindMethod(name)) throw std::invalid_argument("unknown method '" + name + "'");
+  std::vector<const TMethod*> selected;
+  for (const TMethod& method : Methods())
     if (names.empty() || std::find(names.begin(), names.end(), method.Name) != names.end())
       selected.push_back(&method);
   return selected;
@@ -113,11 +74,10 @@ void WriteCurve(const std::string& dir, const std::string& name, const orb::TSin
 }
 
 void WriteMenuCurves(const TBlockState& state, const std::string& dir) {
-  WriteCurve(dir, "Eingangssignaloriginal1", state.FRecTime, state.FRecInput);
-  WriteCurve(dir, "Ausgangssignaloriginal1", state.FRecTime, state.FRecOutput);
-  WriteCurve(dir, "Eingangssignalnormiert1", state.FNormTime, state.FNormInput);
-  WriteCurve(dir, "Ausgangssignalnormiert1", state.FNormTime, state.FNormOutput);
-  WriteCurve(dir, "AusgangssignalModell1", state.FNormTime, state.FModelOutput);
+  for (int item = 0; item < kCurveCount; ++item) {
+    const TCurve curve = CurveMenuItem(state, item);
+    WriteCurve(dir, curve.Name, curve.Time, curve.Values);
+  }
 }
 }  // namespace
 
@@ -143,10 +103,10 @@ void RunIdentify(TBlockState& state, const std::vector<TRecordingRow>& rows,
   if (options.Type) SelectType(state, *options.Type);
   if (options.GainIn) state.InEdit.SetText(*options.GainIn);
   if (options.GainOut) state.OutEdit.SetText(*options.GainOut);
-  for (const TMethodCommand* method : methods) {
+  for (const TMethod* method : methods) {
     messages.Command = method->Name;
     const size_t before = messages.Entries.size();
-    method->Handler(state);
+    method->Click(state);
     const bool succeeded = messages.Entries.size() == before && state.FModelOutput.Count() > 0;
     if (options.CurvesDir && succeeded)
       WriteCurve(*options.CurvesDir, std::string("model-") + method->Name, state.FModelTime,
@@ -199,16 +159,16 @@ std::string TextReport(const TBlockState& state, const TMessageCollector& messag
   out += "Verstärkung:   In = " + FieldText(state, "InEdit") +
          ", Out = " + FieldText(state, "OutEdit") + ", KS = " + FieldText(state, "KSEdit") +
          ", KIS = " + FieldText(state, "KISEdit") + "\n\n";
-  for (const TMethodCommand* method : SelectedMethods(options.Methods)) {
+  for (const TMethod* method : SelectedMethods(options.Methods)) {
     std::string row = method->Name;
     row.resize(14, ' ');
-    for (const char* field : method->ParameterFields) {
-      std::string name = field;
+    for (const TResultField& result : method->Fields.Results) {
+      std::string name = result.Field.Name;
       name.erase(name.size() - 4);  // drop "Edit"
-      row += name + "=" + FieldText(state, field) + "  ";
+      row += name + "=" + FieldText(state, result.Field.Name) + "  ";
     }
-    row += "FQS=" + FieldText(state, method->FqsField) +
-           "  Mittl. Fehler=" + FieldText(state, method->MeanErrorField);
+    row += "FQS=" + FieldText(state, method->Fields.Fqs.Field.Name) +
+           "  Mittl. Fehler=" + FieldText(state, method->Fields.MeanError.Field.Name);
     out += row + "\n";
   }
   if (!messages.Entries.empty()) out += "\nMeldungen:\n";

@@ -25,18 +25,6 @@ struct TIdentifyOptions {
   std::optional<std::string> CurvesDir;
 };
 
-// A method command as the command line names it, with the fields it fills.
-struct TMethodCommand {
-  const char* Name;
-  void (*Handler)(TBlockState&);
-  std::vector<const char*> ParameterFields;
-  const char* FqsField;
-  const char* MeanErrorField;
-};
-
-// The eight methods in the order they run.
-const std::vector<TMethodCommand>& MethodCommands();
-
 // Collects every message box with the command that showed it.
 class TMessageCollector : public orb::IMessageSink {
  public:

@@ -82,7 +82,9 @@ int RunSimulate(const TSimulateOptions& options) {
   orb::TScopedMessageSink sink(&messages);
   orb::TSingleList time, output;
   bool overflow = false;
-  orb::SimulateModel(model, options.Points, time, duration, output, overflow);
+  if (orb::SimulateModel(model, options.Points, time, duration, output, overflow) ==
+      orb::TSimulResult::kDeadTimeRefused)
+    orb::ShowDeadTimeRefusal();
   if (overflow) std::cerr << "velmora: the response exceeds 1e15 and was cut short\n";
   if (options.Out) {
     std::string error;

@@ -8,6 +8,7 @@
 #include <CLI/CLI.hpp>
 #include <QGuiApplication>
 
+#include "tools/velmora/VelmoraCompareReport.h"
 #include "tools/velmora/VelmoraIdentify.h"
 #include "tools/velmora/VelmoraSimulate.h"
 #include "views/qt/VelmoraViewsQt.h"
@@ -15,6 +16,11 @@
 namespace {
 
 using velmora::TIdentifyOptions;
+
+// Runs after the method commands: every method at once, optionally refined.
+struct TCompareFlags {
+  bool Compare = false, Refine = false;
+};
 
 // CLI11 reads numbers with the C++ streams; values are checked with our parser instead.
 CLI::Validator NumberText() {
@@ -29,6 +35,7 @@ CLI::Validator NumberText() {
 // The plots are drawn by the window's own routines, which need a GUI
 // application; without a display it runs offscreen.
 void WritePlotImages(velmora::TBlockState& state, const std::string& dir,
+                     const std::optional<std::vector<velmora::TCompareRow>>& comparison,
                      velmora::TMessageCollector& messages) {
   if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
@@ -37,7 +44,9 @@ void WritePlotImages(velmora::TBlockState& state, const std::string& dir,
   static char* argv[] = {name, nullptr};
   QGuiApplication application(argc, argv);
   std::string error;
-  if (!velmora::WritePlots(state, dir, error)) messages.Entries.push_back({"plots", error});
+  if (!velmora::WritePlots(state, dir, error) ||
+      (comparison && !velmora::WriteComparePlot(state, *comparison, dir, error)))
+    messages.Entries.push_back({"plots", error});
 }
 
 bool ReadFile(const std::string& path, std::string& text) {
@@ -51,7 +60,7 @@ bool ReadFile(const std::string& path, std::string& text) {
 
 int Identify(const std::string& file, bool demo, const TIdentifyOptions& options,
              const std::optional<std::string>& dtText, const std::optional<std::string>& plots,
-             bool json) {
+             bool json, const TCompareFlags& compare) {
   std::string text;
   if (demo) {
     text = velmora::DemoRecording();
@@ -70,14 +79,19 @@ int Identify(const std::string& file, bool demo, const TIdentifyOptions& options
     velmora::TBlockState state;
     velmora::TMessageCollector messages;
     velmora::RunIdentify(state, rows, resolved, messages);
-    if (plots) WritePlotImages(state, *plots, messages);
-    if (json)
+    std::optional<std::vector<velmora::TCompareRow>> comparison;
+    if (compare.Compare || compare.Refine) comparison = velmora::CompareAll(state, compare.Refine);
+    if (plots) WritePlotImages(state, *plots, comparison, messages);
+    if (json) {
+      auto report = velmora::JsonReport(state, messages);
+      if (comparison) velmora::AddComparisonJson(report, *comparison);
       // Typed field texts need not be UTF-8: they are printed with U+FFFD.
-      std::cout << velmora::JsonReport(state, messages)
-                       .dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace)
+      std::cout << report.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace)
                 << "\n";
-    else
+    } else {
       std::cout << velmora::TextReport(state, messages, resolved);
+      if (comparison) std::cout << "\n" << velmora::ComparisonTable(*comparison);
+    }
   } catch (const velmora::ERecordingError& e) {
     std::cerr << "velmora: " << (demo ? std::string("demo") : file) << ": " << e.what() << "\n";
     return 2;
@@ -117,6 +131,10 @@ int main(int argc, char** argv) {
   identify->add_flag("--json", json, "print one JSON object");
   identify->add_option("--curves", options.CurvesDir, "write the curves as .sim files here");
   identify->add_option("--plots", plots, "write the four plots as PNG files here");
+  TCompareFlags compare;
+  identify->add_flag("--compare", compare.Compare, "run every method and rank the models");
+  identify->add_flag("--refine", compare.Refine,
+                     "with --compare, refine each model by least squares");
   identify->callback([&] {
     if (!demo && file.empty()) throw CLI::RequiredError("FILE");
     if (methods) {
@@ -137,6 +155,6 @@ int main(int argc, char** argv) {
     const int code = app.exit(e);
     return code == 0 ? 0 : 2;
   }
-  if (*identify) return Identify(file, demo, options, dt, plots, json);
+  if (*identify) return Identify(file, demo, options, dt, plots, json, compare);
   return velmora::RunSimulate(simulate);
 }

@@ -5,30 +5,15 @@
 #include "plot/qt/OrbQtCanvas.h"
 #include "views/VelmoraControllerView.h"
 #include "views/qt/VelmoraViewsQt.h"
-#include "window/VelmoraControllerPage.h"
 
 namespace velmora {
-
-namespace {
-void Paint(orb::TCanvas& canvas, QSize size, std::span<const TControllerRow> rows,
-           std::span<const int> selected) {
-  PaintControllerPlot(canvas, {0, 0, size.width(), size.height()}, LoopCurves(rows, selected));
-}
-}  // namespace
-
-void AttachControllerPlot(TControllerPage& page) {
-  page.PaintBox->OnPaint = [&page](QPainter& painter) {
-    orb::TQtCanvas canvas(painter);
-    Paint(canvas, page.PaintBox->size(), page.Table().Rows(), page.SelectedRows());
-  };
-}
 
 QImage RenderControllerPlot(std::span<const TControllerRow> rows, std::span<const int> selected,
                             QSize size) {
   QImage image(size, QImage::Format_RGB32);
   {
     orb::TQtCanvas canvas(image);
-    Paint(canvas, size, rows, selected);
+    PaintControllerPlot(canvas, ClientRect(size), LoopCurves(rows, selected));
   }  // the painter ends before the image is handed on
   return image;
 }

@@ -1,4 +1,4 @@
-// The plot of page "Regler" on its paint box and in images.
+// The plot of page "Regler" in images.
 #pragma once
 
 #include <QImage>
@@ -9,11 +9,6 @@
 #include "control/VelmoraControllers.h"
 
 namespace velmora {
-
-class TControllerPage;
-
-// The page's paint box draws the closed loops of the page's selected rows.
-void AttachControllerPlot(TControllerPage& page);
 
 QImage RenderControllerPlot(std::span<const TControllerRow> rows, std::span<const int> selected,
                             QSize size);

@@ -36,6 +36,20 @@ bool PrintPage(TPlotViews& views, int pageIndex, const orb::TRect& box, QPrinter
   return painter.end();
 }
 
+namespace {
+// The pens' pixel widths and the model curve's 10-pixel dashes stay visible
+// on paper at this resolution; at a printer's full one they thin to hairlines.
+constexpr int kPrintDpi = 150;
+
+QString PdfName(int pageIndex) {
+  static const char* const pages[] = {"Signale-original", "Signale-normiert", "Analyse",
+                                      "Identifikation"};
+  const char* page = pages[PaintBoxOfPage(pageIndex) - 1];
+  return QString("Velmora-Druck-%1-%2.pdf")
+      .arg(page, QDateTime::currentDateTime().toString("yyyyMMdd-HHmmss"));
+}
+}  // namespace
+
 void PrintActivePage(TPlotViews& views, int pageIndex, const orb::TRect& box,
                      const QString& pdfDir) {
   TBlockState& state = views.State();
@@ -43,13 +57,13 @@ void PrintActivePage(TPlotViews& views, int pageIndex, const orb::TRect& box,
   std::string error;
   if (!info.isNull()) {
     QPrinter printer(info, QPrinter::HighResolution);
+    printer.setResolution(kPrintDpi);
     if (!PrintPage(views, pageIndex, box, printer, error)) state.StatusText = error;
   } else {
     QDir().mkpath(pdfDir);
-    const QString name =
-        QDateTime::currentDateTime().toString("'Velmora-Druck-'yyyyMMdd-HHmmss'.pdf'");
-    const QString path = QDir(pdfDir).absoluteFilePath(name);
+    const QString path = QDir(pdfDir).absoluteFilePath(PdfName(pageIndex));
     QPrinter printer(QPrinter::HighResolution);
+    printer.setResolution(kPrintDpi);
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(path);
     state.StatusText = PrintPage(views, pageIndex, box, printer, error)
@@ -61,7 +75,7 @@ void PrintActivePage(TPlotViews& views, int pageIndex, const orb::TRect& box,
 
 QString PdfFallbackDir() {
   const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-  return !documents.isEmpty() && QDir(documents).exists() ? documents : QDir::homePath();
+  return documents.isEmpty() ? QDir::homePath() : documents;
 }
 
 }  // namespace velmora

@@ -20,8 +20,8 @@ bool PrintPage(TPlotViews& views, int pageIndex, const orb::TRect& box, QPrinter
                std::string& error);
 
 // ToolButton10Click: prints on the default printer, or into a new PDF file in
-// pdfDir when none is configured. The status text tells where a PDF went or
-// why the print failed.
+// pdfDir (made when missing) when none is configured, named after the page and
+// the time. The status text tells where a PDF went or why the print failed.
 void PrintActivePage(TPlotViews& views, int pageIndex, const orb::TRect& box,
                      const QString& pdfDir);
 

@@ -1,19 +1,17 @@
-// The plots on the window's paint boxes, in images and on the printer.
+// The plots drawn into images by the screen's routines.
 #pragma once
 
 #include <QImage>
 #include <QSize>
 #include <string>
 
+#include "views/VelmoraCompareView.h"
 #include "views/VelmoraViews.h"
 
 namespace velmora {
 
-class TForm1;
-
-// Binds the four plots, their mouse handlers and the print button to the
-// window. The binding is a child of the window and lives as long as it.
-void AttachViews(TForm1& form);
+// The client rectangle of a paint box or image of that size.
+orb::TRect ClientRect(QSize size);
 
 // The plot of a paint box drawn into an image by the screen's routine, with
 // cursors or markers as on screen.
@@ -28,5 +26,10 @@ inline constexpr QSize kPlotImageSize{1000, 650};
 // needs a QGuiApplication (QT_QPA_PLATFORM=offscreen without a display); the
 // caller creates it, and without one nothing is written and false returned.
 bool WritePlots(TBlockState& state, const std::string& dir, std::string& error);
+
+// The plot of the page "Vergleich" with the construction of the first row
+// (the best model) as dir/Vergleich.png; the folder exists already.
+bool WriteComparePlot(TBlockState& state, const std::vector<TCompareRow>& rows,
+                      const std::string& dir, std::string& error);
 
 }  // namespace velmora

@@ -3,12 +3,20 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QPushButton>
+#include <QTimer>
 
 #include "FakeBlock.h"
 #include "tools/velmora-host/HostWindow.h"
 
 using namespace velmora::host;
+
+int main(int argc, char** argv) {
+  QApplication application(argc, argv);
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
 
 namespace {
 QPushButton* Button(QWidget& window, const QString& caption) {
@@ -18,10 +26,6 @@ QPushButton* Button(QWidget& window, const QString& caption) {
 }
 
 TEST(HostWindow, ButtonsRunShowAndHideTheBlock) {
-  int argc = 1;
-  char name[] = "HostWindowTest";
-  char* argv[] = {name, nullptr};
-  QApplication application(argc, argv);
   void* fake = dlopen(FAKE_BLOCK_PATH, RTLD_NOW);
   ASSERT_NE(fake, nullptr);
   const auto count = reinterpret_cast<std::size_t (*)()>(dlsym(fake, "FakeCallCount"));
@@ -54,5 +58,58 @@ TEST(HostWindow, ButtonsRunShowAndHideTheBlock) {
   EXPECT_EQ(names, expected);
   EXPECT_EQ(calls()[0].HostWindow, 7u);
   dlclose(fake);
+}
+
+// Like the block's window: closing it only minimises it.
+class TMinimisingWindow : public QWidget {
+ protected:
+  void closeEvent(QCloseEvent* event) override {
+    event->ignore();
+    showMinimized();
+  }
+};
+
+TEST(HostWindow, BeendenEndsTheEventLoopWhileABlockWindowIsOpen) {
+  TMinimisingWindow block;
+  block.show();
+  THostWindow window(QStringLiteral("Test"));
+  window.show();
+  QTimer::singleShot(0, &window, [&window] { Button(window, QStringLiteral("Beenden"))->click(); });
+  // Should the loop refuse to end, the test fails instead of hanging.
+  QTimer::singleShot(10000, [] { QCoreApplication::exit(7); });
+  EXPECT_EQ(QApplication::exec(), 0);
+}
+
+TEST(HostWindow, TheStatusLineIsShownWhole) {
+  THostWindow window(QStringLiteral("Test"));
+  window.show();
+  window.ShowMessage(
+      QStringLiteral("Die Systemdatei /home/benutzer/Projekte/Ofen/regelung-2026.sys "
+                     "ist geschrieben: 12 Zeilen des Blocks, nach dem Laden "
+                     "unverändert."));
+  const QLabel* status = window.findChildren<QLabel*>().back();
+  EXPECT_GE(status->height(), status->heightForWidth(status->width()));
+  EXPECT_LE(status->geometry().bottom(), window.height());
+}
+
+TEST(HostWindow, PlacedBesideTheBlockWindow) {
+  const QRect screen(0, 0, 1280, 1024);
+  const QSize own(300, 200);
+  const struct {
+    const char* name;
+    QRect block;
+    QPoint expected;
+  } rows[] = {
+      {"right of it", {406, 189, 565, 527}, {979, 189}},
+      {"left of it", {700, 100, 565, 527}, {392, 100}},
+      {"below it", {100, 100, 1100, 500}, {100, 608}},
+      {"maximised", screen, {0, 0}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(PlaceBeside(row.block, own, screen), row.expected);
+    EXPECT_FALSE(QRect(PlaceBeside(row.block, own, screen), own).intersects(row.block) &&
+                 row.block != screen);
+  }
 }
 }  // namespace

@@ -1,0 +1,57 @@
+// The method table: one row per identification method with everything the
+// window, the command line and the state need to know about it. A new method
+// is one source file with its parameter routine and model step, its fields in
+// the state, and one row here.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "state/VelmoraMethodFields.h"
+#include "state/VelmoraState.h"
+
+namespace velmora {
+
+// A result code of a parameter routine with the message it shows: the text
+// with TextId from the string library where it has one, else Text.
+struct TRefusal {
+  int Code;
+  const char* Text;
+  int32_t TextId = 0;
+};
+
+// The text with this number from the string library, or the built-in one.
+std::string LibraryText(int32_t id, const char* builtIn);
+
+struct TMethod {
+  const char* Name;               // as `velmora identify` spells it
+  int Page;                       // its sub-page of "Identifikation", from 0
+  const char* GroupTitle;         // the caption of its group box
+  int (*Calc)(TBlockState&);      // the parameter routine: 0 or a refusal code
+  void (*Model)(TBlockState&);    // the model curve and fit after a successful Calc
+  void (*Refused)(TBlockState&);  // what a refusal leaves behind; may be null
+  void (*Click)(TBlockState&);    // the handler of its "Ermitteln" button: RunMethod
+  const TMethodFields& Fields;
+  std::span<const TRefusal> Refusals;  // its own codes below the shared ones
+};
+
+// The methods in the order `velmora identify` runs them.
+std::span<const TMethod> Methods();
+const TMethod* FindMethod(std::string_view name);
+// The row of a parameter routine, for the method's own button handler.
+const TMethod& MethodOf(int (*calc)(TBlockState&));
+
+// The parameter routine, its message on a refusal, else the model step.
+void RunMethod(const TMethod& method, TBlockState& state);
+
+// Shows the message of a nonzero code: the shared refusals, then the method's
+// own. Returns true if the code was a refusal.
+bool ReportResult(const TMethod& method, int code);
+
+// Shows the message of the code from the table, if it has one; false for the
+// success code 0 and for a code without text.
+bool ReportRefusal(std::span<const TRefusal> refusals, int code);
+
+}  // namespace velmora

@@ -1,0 +1,369 @@
+#include "identification/VelmoraModelCurve.h"
+
+#include <emmintrin.h>
+#include <sleef.h>
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <limits>
+
+#include "identification/VelmoraIdent.h"
+
+namespace velmora {
+
+namespace {
+
+// ---- The extended evaluation, as the methods define their models ----------
+
+long double IntPower(long double base, int32_t exponent) {
+  long double result = 1;
+  for (; exponent > 0; exponent >>= 1) {
+    if (exponent & 1) result *= base;
+    base *= base;
+  }
+  return result;
+}
+
+long double Response(const TPT1TtModel& m, long double t) {
+  if (t < m.DeadTime) return 0;
+  // Without a time constant the formula has no value from the dead time on.
+  if (m.T1 == 0) return std::numeric_limits<long double>::quiet_NaN();
+  return m.Gain * (1 - std::exp(-(t - m.DeadTime) / m.T1));
+}
+
+long double Response(const TPT1T2Model& m, long double t) {
+  const long double d = m.T1 - m.T2;
+  if (d == 0) return std::numeric_limits<long double>::quiet_NaN();
+  return m.Gain * (1 - m.T1 / d * std::exp(-t / m.T1) + m.T2 / d * std::exp(-t / m.T2));
+}
+
+long double Response(const TPTnModel& m, long double t) {
+  if (m.T == 0) return std::numeric_limits<long double>::quiet_NaN();
+  const long double x = t / m.T;
+  const long double decay = std::exp(-x);
+  long double s = 1;
+  for (int32_t j = 0; j < m.Order; ++j) s -= (IntPower(x, j) / Factorial(j)) * decay;
+  return m.Gain * s;
+}
+
+long double Response(const TPT2SModel& m, long double t) {
+  const long double root = std::sqrt(1 - m.D * m.D);
+  return m.Gain *
+         (1 - std::exp(-m.D * m.W0 * t) / root * std::cos(m.W0 * root * t - std::atan(m.D / root)));
+}
+
+// ---- Doubles with an error bound -------------------------------------------
+//
+// A TBounded stands for an exact real x and holds a double V with |V - x| <= E.
+// The exact reals are those of the extended expression evaluated without
+// rounding on its extended inputs. Every double operation rounds to nearest, so
+// its rounding error is at most 2^-53 of its result; kRound takes twice that.
+// SLEEF's exp and cos stay within 1 ULP (at most 2^-52 of the result);
+// kFunction takes twice that. kTiny covers an underflow in any one step.
+//
+// The extended evaluation runs the same expressions: each of its roundings is
+// at most 2^-64 of its result and glibc's expl and cosl stay within a few ULP
+// of 2^-63 (16 ULP are 2^-59), so each of its error sources is at most 1/128 of
+// the one counted here for the same step, and its distance from the exact
+// value is at most E / 128. The double result therefore lies within
+// E (1 + 1/128) of the extended one; Decide takes 2 E, which also covers the
+// rounding of the bound's own arithmetic and its second-order terms.
+
+constexpr double kRound = 0x1p-52;
+constexpr double kFunction = 0x1p-51;
+constexpr double kTiny = 0x1p-1000;
+constexpr double kInfinity = std::numeric_limits<double>::infinity();
+// SLEEF's bound for its cosine holds up to this magnitude of the argument.
+constexpr double kCosineRange = 1e299;
+
+struct TBounded {
+  double V = 0;
+  double E = 0;
+};
+
+TBounded Exact(double v) {
+  return {v, 0};
+}
+
+TBounded FromExtended(long double x) {
+  const double v = static_cast<double>(x);
+  return {v, kRound * std::fabs(v) + kTiny};
+}
+
+TBounded Rounded(double v, double error) {
+  return {v, error + kRound * std::fabs(v) + kTiny};
+}
+
+TBounded operator-(TBounded a) {
+  return {-a.V, a.E};
+}
+TBounded operator+(TBounded a, TBounded b) {
+  return Rounded(a.V + b.V, a.E + b.E);
+}
+TBounded operator-(TBounded a, TBounded b) {
+  return Rounded(a.V - b.V, a.E + b.E);
+}
+TBounded operator*(TBounded a, TBounded b) {
+  return Rounded(a.V * b.V, std::fabs(a.V) * b.E + std::fabs(b.V) * a.E + a.E * b.E);
+}
+// |a/b - x/y| <= (|a - x| + |a/b| |b - y|) / (|b| - |b - y|) while |b| > |b - y|.
+TBounded operator/(TBounded a, TBounded b) {
+  const double v = a.V / b.V;
+  const double margin = std::fabs(b.V) - b.E;
+  const double spread = (a.E + std::fabs(v) * b.E) / margin;
+  return Rounded(v, std::isgreater(margin, 0) ? spread : kInfinity);
+}
+// A division by a positive integer, which is exact as a double.
+TBounded operator/(TBounded a, int32_t b) {
+  return Rounded(a.V / b, a.E / b);
+}
+
+// e^x for |x - a.V| <= a.E lies within e^a.V (e^a.E - 1) <= e^a.V (a.E + a.E^2)
+// of e^a.V (a.E <= 1).
+TBounded Exp(TBounded a, double value) {
+  const double spread = (a.E + a.E * a.E) * (1 + kFunction);
+  const double error = std::fabs(value) * (spread + kFunction) + kTiny;
+  return {value, std::islessequal(a.E, 1) ? error : kInfinity};
+}
+
+// The cosine's slope is at most 1.
+TBounded Cos(TBounded a, double value) {
+  const double error = a.E + kFunction * std::fabs(value) + kTiny;
+  return {value, std::islessequal(std::fabs(a.V), kCosineRange) ? error : kInfinity};
+}
+
+// The single of y when every real within the bound rounds to it (rounding is
+// monotonic, so both ends agree then); false when the extended value decides.
+bool Decide(TBounded y, float& out) {
+  const double bound = 2 * y.E + kRound * std::fabs(y.V);
+  const float low = static_cast<float>(y.V - bound);
+  const float high = static_cast<float>(y.V + bound);
+  out = low;
+  return std::isless(bound, kInfinity) &
+         (std::bit_cast<uint32_t>(low) == std::bit_cast<uint32_t>(high));
+}
+
+// ---- Blocks of samples --------------------------------------------------------
+//
+// The curves run on blocks of a fixed size, in loops without branches, so
+// the compiler vectorises them; SLEEF takes the exponentials in pairs.
+
+constexpr int32_t kBlock = 256;
+
+// Arguments with their bounds and the function values of one block.
+struct TBlock {
+  alignas(16) double Argument[kBlock];
+  alignas(16) double Bound[kBlock];
+  alignas(16) double Value[kBlock];
+  alignas(16) double Argument2[kBlock];
+  alignas(16) double Bound2[kBlock];
+  alignas(16) double Value2[kBlock];
+  TBounded Decay[kBlock], Sum[kBlock], Term[kBlock];
+  bool Decided[kBlock];
+
+  void Set(int32_t i, TBounded a) {
+    Argument[i] = a.V;
+    Bound[i] = a.E;
+  }
+  void Set2(int32_t i, TBounded a) {
+    Argument2[i] = a.V;
+    Bound2[i] = a.E;
+  }
+  TBounded Exp1(int32_t i) const { return Exp({Argument[i], Bound[i]}, Value[i]); }
+  TBounded Exp2(int32_t i) const { return Exp({Argument2[i], Bound2[i]}, Value2[i]); }
+  TBounded Cos2(int32_t i) const { return Cos({Argument2[i], Bound2[i]}, Value2[i]); }
+};
+
+template <auto Function>
+void Apply(const double* arguments, double* values) {
+  for (int32_t i = 0; i < kBlock; i += 2)
+    _mm_store_pd(values + i, Function(_mm_load_pd(arguments + i)));
+}
+
+class TPT1TtCurve {
+ public:
+  explicit TPT1TtCurve(const TPT1TtModel& m)
+      : gain_(FromExtended(m.Gain)), deadTime_(FromExtended(m.DeadTime)), t1_(FromExtended(m.T1)) {
+    // A single time t lies below the dead time exactly when it lies below the
+    // smallest double not below it.
+    start_ = static_cast<double>(m.DeadTime);
+    if (start_ < m.DeadTime) start_ = std::nextafter(start_, kInfinity);
+    valid_ = m.T1 != 0;
+  }
+  bool Valid() const { return valid_; }
+  void Run(const float* t, float* y, TBlock& b) const {
+    for (int32_t i = 0; i < kBlock; ++i) b.Set(i, -(Exact(t[i]) - deadTime_) / t1_);
+    Apply<Sleef_expd2_u10>(b.Argument, b.Value);
+    for (int32_t i = 0; i < kBlock; ++i)
+      b.Decided[i] = Decide(gain_ * (Exact(1) - b.Exp1(i)), y[i]);
+    // Before the dead time the response is 0; in a loop of its own, so the
+    // one above stays free of the comparison and vectorises.
+    for (int32_t i = 0; i < kBlock; ++i) {
+      if (t[i] < start_) {
+        y[i] = 0;
+        b.Decided[i] = true;
+      }
+    }
+  }
+
+ private:
+  TBounded gain_, deadTime_, t1_;
+  double start_;
+  bool valid_;
+};
+
+class TPT1T2Curve {
+ public:
+  explicit TPT1T2Curve(const TPT1T2Model& m)
+      : gain_(FromExtended(m.Gain)), t1_(FromExtended(m.T1)), t2_(FromExtended(m.T2)) {
+    const long double d = m.T1 - m.T2;
+    valid_ = d != 0;
+    if (valid_) {
+      c1_ = FromExtended(m.T1 / d);
+      c2_ = FromExtended(m.T2 / d);
+    }
+  }
+  bool Valid() const { return valid_; }
+  void Run(const float* t, float* y, TBlock& b) const {
+    for (int32_t i = 0; i < kBlock; ++i) {
+      b.Set(i, -Exact(t[i]) / t1_);
+      b.Set2(i, -Exact(t[i]) / t2_);
+    }
+    Apply<Sleef_expd2_u10>(b.Argument, b.Value);
+    Apply<Sleef_expd2_u10>(b.Argument2, b.Value2);
+    for (int32_t i = 0; i < kBlock; ++i)
+      b.Decided[i] = Decide(gain_ * (Exact(1) - c1_ * b.Exp1(i) + c2_ * b.Exp2(i)), y[i]);
+  }
+
+ private:
+  TBounded gain_, t1_, t2_, c1_, c2_;
+  bool valid_;
+};
+
+class TPTnCurve {
+ public:
+  // Up to 12! the factorial is exact, and so is x^j / j! as a recurrence.
+  static constexpr int32_t kMaxOrder = 12;
+
+  explicit TPTnCurve(const TPTnModel& m)
+      : gain_(FromExtended(m.Gain)), t_(FromExtended(m.T)), order_(m.Order) {
+    valid_ = m.T != 0 && m.Order <= kMaxOrder;
+  }
+  bool Valid() const { return valid_; }
+  void Run(const float* t, float* y, TBlock& b) const {
+    for (int32_t i = 0; i < kBlock; ++i) {
+      const TBounded x = Exact(t[i]) / t_;
+      b.Set(i, -x);
+      b.Set2(i, x);
+    }
+    Apply<Sleef_expd2_u10>(b.Argument, b.Value);
+    for (int32_t i = 0; i < kBlock; ++i) {
+      b.Decay[i] = b.Exp1(i);
+      b.Sum[i] = Exact(1);
+      b.Term[i] = Exact(1);  // x^j / j!
+    }
+    for (int32_t j = 0; j < order_; ++j) {
+      for (int32_t i = 0; i < kBlock && j > 0; ++i)
+        b.Term[i] = b.Term[i] * TBounded{b.Argument2[i], b.Bound2[i]} / j;
+      for (int32_t i = 0; i < kBlock; ++i) b.Sum[i] = b.Sum[i] - b.Term[i] * b.Decay[i];
+    }
+    for (int32_t i = 0; i < kBlock; ++i) b.Decided[i] = Decide(gain_ * b.Sum[i], y[i]);
+  }
+
+ private:
+  TBounded gain_, t_;
+  int32_t order_;
+  bool valid_;
+};
+
+class TPT2SCurve {
+ public:
+  // The per-sample invariants in extended precision, as the formula forms them.
+  explicit TPT2SCurve(const TPT2SModel& m) : gain_(FromExtended(m.Gain)) {
+    const long double root = std::sqrt(1 - m.D * m.D);
+    root_ = FromExtended(root);
+    decay_ = FromExtended(-m.D * m.W0);
+    frequency_ = FromExtended(m.W0 * root);
+    phase_ = FromExtended(std::atan(m.D / root));
+    valid_ = std::isfinite(root_.V) && std::isfinite(decay_.V) && std::isfinite(frequency_.V) &&
+             std::isfinite(phase_.V);
+  }
+  bool Valid() const { return valid_; }
+  void Run(const float* t, float* y, TBlock& b) const {
+    for (int32_t i = 0; i < kBlock; ++i) {
+      b.Set(i, decay_ * Exact(t[i]));
+      b.Set2(i, frequency_ * Exact(t[i]) - phase_);
+    }
+    Apply<Sleef_expd2_u10>(b.Argument, b.Value);
+    Apply<Sleef_cosd2_u10>(b.Argument2, b.Value2);
+    for (int32_t i = 0; i < kBlock; ++i)
+      b.Decided[i] = Decide(gain_ * (Exact(1) - b.Exp1(i) / root_ * b.Cos2(i)), y[i]);
+  }
+
+ private:
+  TBounded gain_, root_, decay_, frequency_, phase_;
+  bool valid_;
+};
+
+// A block of times padded with zeros past the end of the curve.
+struct TPadded {
+  float Times[kBlock] = {};
+  float Values[kBlock];
+};
+
+template <typename Curve, typename Model>
+int32_t Evaluate(const Model& model, const float* times, float* values, int32_t n) {
+  const Curve curve(model);
+  int32_t extended = 0;
+  TBlock block;
+  TPadded tail;
+  for (int32_t begin = 0; begin < n; begin += kBlock) {
+    const int32_t count = std::min(kBlock, n - begin);
+    const float* t = times + begin;
+    float* y = values + begin;
+    if (count < kBlock) {
+      std::copy_n(t, count, tail.Times);
+      t = tail.Times;
+      y = tail.Values;
+    }
+    if (curve.Valid()) {
+      curve.Run(t, y, block);
+    } else {
+      std::fill_n(block.Decided, count, false);
+    }
+    for (int32_t i = 0; i < count; ++i) {
+      if (block.Decided[i]) continue;
+      y[i] = static_cast<float>(Response(model, t[i]));
+      ++extended;
+    }
+    if (count < kBlock) std::copy_n(y, count, values + begin);
+  }
+  return extended;
+}
+
+int32_t Evaluate(const TPT1TtModel& m, const float* t, float* y, int32_t n) {
+  return Evaluate<TPT1TtCurve>(m, t, y, n);
+}
+int32_t Evaluate(const TPT1T2Model& m, const float* t, float* y, int32_t n) {
+  return Evaluate<TPT1T2Curve>(m, t, y, n);
+}
+int32_t Evaluate(const TPTnModel& m, const float* t, float* y, int32_t n) {
+  return Evaluate<TPTnCurve>(m, t, y, n);
+}
+int32_t Evaluate(const TPT2SModel& m, const float* t, float* y, int32_t n) {
+  return Evaluate<TPT2SCurve>(m, t, y, n);
+}
+
+}  // namespace
+
+long double ModelResponse(const TClosedModel& model, long double t) {
+  return std::visit([t](const auto& m) { return Response(m, t); }, model);
+}
+
+int32_t EvaluateModelCurve(const TClosedModel& model, const float* times, float* values,
+                           int32_t n) {
+  return std::visit([&](const auto& m) { return Evaluate(m, times, values, n); }, model);
+}
+
+}  // namespace velmora

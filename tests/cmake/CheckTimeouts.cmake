@@ -1,0 +1,20 @@
+# Fails when a test of the build has no timeout, so a hang cannot stall a run.
+#   cmake -DBUILD_DIR=<build folder> -DCTEST=<ctest> -P CheckTimeouts.cmake
+execute_process(COMMAND ${CTEST} --show-only=json-v1 --test-dir ${BUILD_DIR}
+                OUTPUT_VARIABLE listing RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "ctest could not list the tests")
+endif()
+string(JSON count LENGTH "${listing}" tests)
+math(EXPR last "${count} - 1")
+set(missing "")
+foreach(i RANGE ${last})
+  string(JSON name GET "${listing}" tests ${i} name)
+  string(JSON properties GET "${listing}" tests ${i} properties)
+  if(NOT properties MATCHES "\"TIMEOUT\"")
+    list(APPEND missing ${name})
+  endif()
+endforeach()
+if(missing)
+  message(FATAL_ERROR "tests without a timeout: ${missing}")
+endif()

@@ -1,0 +1,158 @@
+#include "identification/VelmoraModelCurve.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace velmora {
+namespace {
+
+// The extended path of every sample, as the methods computed their curves.
+std::vector<float> ExtendedCurve(const TClosedModel& model, const std::vector<float>& times) {
+  std::vector<float> values(times.size());
+  for (size_t i = 0; i < times.size(); ++i)
+    values[i] = static_cast<float>(ModelResponse(model, times[i]));
+  return values;
+}
+
+// Index of the first sample whose bits differ, or -1.
+int64_t FirstDifference(const std::vector<float>& a, const std::vector<float>& b) {
+  for (size_t i = 0; i < a.size(); ++i)
+    if (std::bit_cast<uint32_t>(a[i]) != std::bit_cast<uint32_t>(b[i])) return i;
+  return -1;
+}
+
+class TRandom {
+ public:
+  explicit TRandom(uint64_t seed) : engine_(seed) {}
+  double Uniform(double low, double high) {
+    return std::uniform_real_distribution<double>(low, high)(engine_);
+  }
+  int Integer(int low, int high) { return std::uniform_int_distribution<int>(low, high)(engine_); }
+  // A magnitude spread evenly over the decades from 10^low to 10^high.
+  long double Decades(double low, double high) { return std::pow(10.0L, Uniform(low, high)); }
+  // Half of the parameters as a field holds them ("%12.4g", read back), half
+  // with all the bits of an extended value.
+  long double Parameter(long double value) {
+    if (Integer(0, 1)) return value * (1 + Uniform(-1, 1) * 0x1p-40L);
+    char text[32];
+    std::snprintf(text, sizeof text, "%.3Le", value);
+    return std::strtold(text, nullptr);
+  }
+  // Times as the normalised grid holds them: a grid i dt in single precision,
+  // or times scattered over the span.
+  std::vector<float> Times(int count, long double span) {
+    std::vector<float> times(count);
+    const long double dt = span / count * Uniform(0.5, 2);
+    const bool grid = Integer(0, 1);
+    for (int i = 0; i < count; ++i)
+      times[i] = static_cast<float>(grid ? i * dt : Uniform(0, 1) * span * 2);
+    return times;
+  }
+
+ private:
+  std::mt19937_64 engine_;
+};
+
+TClosedModel RandomModel(TRandom& r, int structure, long double& span) {
+  const long double gain = r.Parameter((r.Integer(0, 7) ? 1 : -1) * r.Decades(-3, 3));
+  switch (structure) {
+    case 0: {
+      const long double t1 = r.Parameter(r.Decades(-2, 3));
+      const long double tt = r.Integer(0, 3) ? r.Parameter(r.Uniform(0, 3) * t1) : 1e-10L;
+      span = tt + 8 * t1;
+      return TPT1TtModel{gain, tt, t1};
+    }
+    case 1: {
+      const long double t1 = r.Parameter(r.Decades(-2, 3));
+      const long double t2 = r.Parameter(t1 * r.Decades(-2, 0.5));
+      span = 8 * (t1 + t2);
+      return TPT1T2Model{gain, t1, t2};
+    }
+    case 2: {
+      const long double t = r.Parameter(r.Decades(-2, 3));
+      const int32_t order = r.Integer(1, 10);
+      span = (order + 6) * 2 * t;
+      return TPTnModel{gain, t, order};
+    }
+    default: {
+      const long double d = r.Parameter(r.Uniform(-0.2, 0.95));
+      const long double w0 = r.Parameter(r.Decades(-2, 2));
+      span = 12 / (w0 * std::max(0.05L, std::fabs(d)));
+      return TPT2SModel{gain, d, w0};
+    }
+  }
+}
+
+// Ten million random arguments for each structure: many random models, each
+// on a few thousand random times.
+TEST(EvaluateModelCurve, MatchesTheExtendedPathOnRandomModels) {
+  const char* names[] = {"P-T1-Tt", "P-T1-T2", "P-Tn", "P-T2S"};
+  constexpr int kTimes = 4096;
+  constexpr int kModels = 10'000'000 / kTimes + 1;
+  for (int structure = 0; structure < 4; ++structure) {
+    SCOPED_TRACE(names[structure]);
+    TRandom r(20261224 + structure);
+    int64_t extended = 0;
+    for (int k = 0; k < kModels; ++k) {
+      long double span = 0;
+      const TClosedModel model = RandomModel(r, structure, span);
+      const std::vector<float> times = r.Times(kTimes, span);
+      std::vector<float> fast(kTimes);
+      extended += EvaluateModelCurve(model, times.data(), fast.data(), kTimes);
+      const int64_t i = FirstDifference(fast, ExtendedCurve(model, times));
+      ASSERT_EQ(i, -1) << "model " << k << " at t = " << times[i] << ": " << fast[i] << " against "
+                       << ExtendedCurve(model, times)[i];
+    }
+    // The extended path is the exception (samples where the curve cancels to
+    // almost nothing, as a P-T10 does near 0): a bound that is far too wide
+    // would hide here.
+    EXPECT_LT(extended, int64_t{kModels} * kTimes / 50);
+  }
+}
+
+TEST(EvaluateModelCurve, MatchesTheExtendedPathAtTheEdges) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  const std::vector<float> times = {0,    1e-30f, 1e-7f, 0.5f, 1.2345f, 1.2346f, 2,
+                                    1e3f, 1e6f,   3e38f, -1,   nan,     inf,     -inf};
+  struct Row {
+    const char* name;
+    TClosedModel model;
+  };
+  const Row rows[] = {
+      {"dead time on a sample", TPT1TtModel{2, 0.5L, 1.5L}},
+      {"dead time between singles", TPT1TtModel{2, 1.23455L, 0.75L}},
+      {"time constant of 0", TPT1TtModel{2, 0.5L, 0}},
+      {"negative gain", TPT1TtModel{-3, 0, 2}},
+      {"equal time constants", TPT1T2Model{1, 2, 2}},
+      {"second time constant of 0", TPT1T2Model{1, 2, 0}},
+      {"swapped time constants", TPT1T2Model{1.5L, 0.3L, 4}},
+      {"P-T0", TPTnModel{2, 1, 0}},
+      {"P-T10", TPTnModel{2, 0.1L, 10}},
+      {"P-Tn time constant of 0", TPTnModel{2, 0, 3}},
+      {"P-Tn order beyond the factorials", TPTnModel{2, 1, 13}},
+      {"undamped", TPT2SModel{1, 0, 2}},
+      {"growing", TPT2SModel{1, -0.1L, 2}},
+      {"damping of 1", TPT2SModel{1, 1, 2}},
+      {"damping above 1", TPT2SModel{1, 1.5L, 2}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::vector<float> fast(times.size());
+    EvaluateModelCurve(row.model, times.data(), fast.data(), static_cast<int32_t>(times.size()));
+    const std::vector<float> extended = ExtendedCurve(row.model, times);
+    const int64_t i = FirstDifference(fast, extended);
+    EXPECT_EQ(i, -1) << "at t = " << times[i] << ": " << fast[i] << " against " << extended[i];
+  }
+}
+
+}  // namespace
+}  // namespace velmora
