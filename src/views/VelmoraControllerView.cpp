@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 
 #include "plot/OrbGraphic.h"
 #include "views/VelmoraViews.h"
@@ -35,11 +36,28 @@ TRange Range(std::span<const TLoopCurve> curves) {
   return r;
 }
 
+// The last time the curve was more than 1 % of the setpoint step away from
+// its final value.
+double RestTime(const TLoopResponse& r) {
+  const double final = r.Output.back();
+  for (size_t i = r.Output.size(); i-- > 0;)
+    if (std::fabs(r.Output[i] - final) > 0.01) return r.Time[i];
+  return 0;
+}
+
+// Horizons differ from rule to rule, and a slow loop's is long: the axis ends a
+// quarter after the last stable curve has come to rest and its load step came,
+// and shows every curve whole when none is stable.
 float EndTime(std::span<const TLoopCurve> curves) {
-  float end = 0;
-  for (const TLoopCurve& c : curves)
-    end = std::max(end, static_cast<float>(c.Response->Time.back()));
-  return end;
+  double longest = 0, rest = 0;
+  bool stable = false;
+  for (const TLoopCurve& c : curves) {
+    longest = std::max(longest, c.Response->Time.back());
+    if (!c.Stable) continue;
+    stable = true;
+    rest = std::max({rest, RestTime(*c.Response), c.Response->LoadStart});
+  }
+  return static_cast<float>(stable ? std::min(longest, 1.25 * rest) : longest);
 }
 
 // The setpoint, dashed across the plot.

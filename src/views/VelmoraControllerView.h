@@ -26,8 +26,8 @@ std::vector<TLoopCurve> LoopCurves(std::span<const TControllerRow> rows,
 orb::TColor LoopCurveColor(size_t index);
 
 // Fills the box and draws the curves with axes and legend; false (only the
-// filled box) without a curve. The y axis is scaled to the stable curves, so an
-// unstable one leaves the plot at its edge.
+// filled box) without a curve. The axes are scaled to the stable curves until
+// they have come to rest, so an unstable one leaves the plot at its edge.
 bool PaintControllerPlot(orb::TCanvas& canvas, const orb::TRect& box,
                          std::span<const TLoopCurve> curves);
 

@@ -40,7 +40,9 @@ bool HasText(const orb::TRecordingCanvas& canvas, const std::string& text) {
 }
 
 TEST(ControllerView, CurvesInTheirColoursWithALegendAndTheAxisOfTheStableOnes) {
-  const TLoopResponse fast = Settling(1, 20), slow = Settling(4, 40);
+  const TLoopResponse fast = Settling(1, 20);
+  TLoopResponse slow = Settling(4, 80);
+  slow.LoadStart = 20;  // after it has come within 1 % at 18.4
   TLoopResponse unstable = Settling(1, 10);
   for (size_t i = 0; i < unstable.Output.size(); ++i)
     unstable.Output[i] = std::exp(unstable.Time[i]);
@@ -49,8 +51,10 @@ TEST(ControllerView, CurvesInTheirColoursWithALegendAndTheAxisOfTheStableOnes) {
   orb::TRecordingCanvas canvas;
   ASSERT_TRUE(PaintControllerPlot(canvas, kBox, curves));
   for (const TLoopCurve& c : curves) EXPECT_TRUE(HasText(canvas, c.Label)) << c.Label;
-  // The x axis reaches the longest curve, the y axis ends at 1.1 rounded up.
-  EXPECT_TRUE(HasText(canvas, "40"));
+  // The x axis ends a quarter after the slow curve's load step, not with its
+  // long flat tail.
+  EXPECT_TRUE(HasText(canvas, "25"));
+  EXPECT_FALSE(HasText(canvas, "30"));
   int top = kBox.Bottom;
   for (size_t i = 0; i < 3; ++i) {
     const auto lines = LinesIn(canvas, LoopCurveColor(i));

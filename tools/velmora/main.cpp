@@ -8,9 +8,12 @@
 #include <CLI/CLI.hpp>
 #include <QGuiApplication>
 
+#include "design/VelmoraControllerText.h"
 #include "tools/velmora/VelmoraCompareReport.h"
 #include "tools/velmora/VelmoraIdentify.h"
 #include "tools/velmora/VelmoraSimulate.h"
+#include "tools/velmora/VelmoraTuneReport.h"
+#include "views/qt/VelmoraControllerPlot.h"
 #include "views/qt/VelmoraViewsQt.h"
 
 namespace {
@@ -20,6 +23,12 @@ using velmora::TIdentifyOptions;
 // Runs after the method commands: every method at once, optionally refined.
 struct TCompareFlags {
   bool Compare = false, Refine = false;
+};
+
+// Runs after the comparison, which it implies with its refinement.
+struct TTuneFlags {
+  bool Tune = false;
+  std::optional<std::string> TauC;
 };
 
 // CLI11 reads numbers with the C++ streams; values are checked with our parser instead.
@@ -36,6 +45,7 @@ CLI::Validator NumberText() {
 // application; without a display it runs offscreen.
 void WritePlotImages(velmora::TBlockState& state, const std::string& dir,
                      const std::optional<std::vector<velmora::TCompareRow>>& comparison,
+                     const std::optional<velmora::TTuneResult>& tuned,
                      velmora::TMessageCollector& messages) {
   if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
@@ -45,7 +55,9 @@ void WritePlotImages(velmora::TBlockState& state, const std::string& dir,
   QGuiApplication application(argc, argv);
   std::string error;
   if (!velmora::WritePlots(state, dir, error) ||
-      (comparison && !velmora::WriteComparePlot(state, *comparison, dir, error)))
+      (comparison && !velmora::WriteComparePlot(state, *comparison, dir, error)) ||
+      (tuned && !velmora::WriteControllerPlot(tuned->Rows, velmora::DefaultSelection(tuned->Rows),
+                                              dir, error)))
     messages.Entries.push_back({"plots", error});
 }
 
@@ -58,9 +70,23 @@ bool ReadFile(const std::string& path, std::string& text) {
   return !in.bad();
 }
 
+velmora::TTuneResult TuneBest(const std::vector<velmora::TCompareRow>& comparison,
+                              velmora::TBlockState& state, const TTuneFlags& tune,
+                              velmora::TMessageCollector& messages) {
+  std::optional<double> tauC;
+  if (tune.TauC) {
+    long double value;
+    velmora::ParseNumber(*tune.TauC, value);
+    tauC = static_cast<double>(value);
+  }
+  auto tuned = velmora::TuneBestModel(comparison, state, tauC);
+  if (!tuned.Model) messages.Entries.push_back({"tune", velmora::kNoTuneModelText});
+  return tuned;
+}
+
 int Identify(const std::string& file, bool demo, const TIdentifyOptions& options,
              const std::optional<std::string>& dtText, const std::optional<std::string>& plots,
-             bool json, const TCompareFlags& compare) {
+             bool json, const TCompareFlags& compare, const TTuneFlags& tune) {
   std::string text;
   if (demo) {
     text = velmora::DemoRecording();
@@ -80,17 +106,22 @@ int Identify(const std::string& file, bool demo, const TIdentifyOptions& options
     velmora::TMessageCollector messages;
     velmora::RunIdentify(state, rows, resolved, messages);
     std::optional<std::vector<velmora::TCompareRow>> comparison;
-    if (compare.Compare || compare.Refine) comparison = velmora::CompareAll(state, compare.Refine);
-    if (plots) WritePlotImages(state, *plots, comparison, messages);
+    if (compare.Compare || compare.Refine || tune.Tune)
+      comparison = velmora::CompareAll(state, compare.Refine || tune.Tune);
+    std::optional<velmora::TTuneResult> tuned;
+    if (tune.Tune) tuned = TuneBest(*comparison, state, tune, messages);
+    if (plots) WritePlotImages(state, *plots, comparison, tuned, messages);
     if (json) {
       auto report = velmora::JsonReport(state, messages);
       if (comparison) velmora::AddComparisonJson(report, *comparison);
+      if (tuned) velmora::AddControllerJson(report, *tuned);
       // Typed field texts need not be UTF-8: they are printed with U+FFFD.
       std::cout << report.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace)
                 << "\n";
     } else {
       std::cout << velmora::TextReport(state, messages, resolved);
       if (comparison) std::cout << "\n" << velmora::ComparisonTable(*comparison);
+      if (tuned) std::cout << "\n" << velmora::ControllerTable(*tuned);
     }
   } catch (const velmora::ERecordingError& e) {
     std::cerr << "velmora: " << (demo ? std::string("demo") : file) << ": " << e.what() << "\n";
@@ -135,6 +166,12 @@ int main(int argc, char** argv) {
   identify->add_flag("--compare", compare.Compare, "run every method and rank the models");
   identify->add_flag("--refine", compare.Refine,
                      "with --compare, refine each model by least squares");
+  TTuneFlags tune;
+  auto* tuneFlag = identify->add_flag(
+      "--tune", tune.Tune, "with --compare --refine, tune controllers on the best model");
+  identify->add_option("--tau-c", tune.TauC, "SIMC's closed-loop time constant (default: L)")
+      ->check(NumberText())
+      ->needs(tuneFlag);
   identify->callback([&] {
     if (!demo && file.empty()) throw CLI::RequiredError("FILE");
     if (methods) {
@@ -155,6 +192,6 @@ int main(int argc, char** argv) {
     const int code = app.exit(e);
     return code == 0 ? 0 : 2;
   }
-  if (*identify) return Identify(file, demo, options, dt, plots, json, compare);
+  if (*identify) return Identify(file, demo, options, dt, plots, json, compare, tune);
   return velmora::RunSimulate(simulate);
 }
