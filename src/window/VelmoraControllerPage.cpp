@@ -114,6 +114,7 @@ void TControllerPage::SelectRows(const std::vector<int>& rows) {
   const int last = table_.columnCount() - 1;
   for (int row : rows) selection.select(table_.index(row, 0), table_.index(row, last));
   TableView->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+  if (!rows.empty()) TableView->scrollTo(table_.index(rows.front(), 0));
 }
 
 void TControllerPage::Retune() {
