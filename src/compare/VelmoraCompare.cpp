@@ -67,6 +67,26 @@ TCompareRow RunMethod(TBlockState& state, const TMethod& method, const std::stri
   return row;
 }
 
+// The P-Tn method's model has no dead time, so its n also stands for the
+// delay; with a continuous dead time a lower order may fit better. Lower
+// orders are refined in turn, each seeded with the method's lag sum, as long
+// as the fit improves.
+TRefineResult RefineRowModel(const TStepModel& seed, std::span<const float> time,
+                             std::span<const float> output) {
+  TRefineResult best = RefineModel(seed, time, output);
+  if (seed.Kind != TStructureKind::kPTnTt) return best;
+  for (int32_t n = seed.Order - 1; n >= 1; --n) {
+    TStepModel lower = seed;
+    lower.Order = n;
+    lower.Params[1] = seed.Params[1] * seed.Order / n;
+    TRefineResult r = RefineModel(lower, time, output);
+    if (!r.Ok || (best.Ok && !(r.Fit.FQS < best.Fit.FQS))) break;
+    r.Iterations += best.Iterations;
+    best = r;
+  }
+  return best;
+}
+
 }  // namespace
 
 std::string MethodCaption(std::string_view method) {
@@ -99,7 +119,9 @@ std::vector<TCompareRow> RunAllMethods(TBlockState& state) {
     if (!sink.Messages.empty()) disabledText = sink.Messages.front();
   }
   std::vector<TCompareRow> rows;
-  for (const TMethod& method : Methods()) rows.push_back(RunMethod(state, method, disabledText));
+  for (const TMethod& method : Methods())
+    // A method whose model has no structure to refine yet is left out.
+    if (FindMethodSeed(method.Name)) rows.push_back(RunMethod(state, method, disabledText));
   return rows;
 }
 
@@ -107,7 +129,7 @@ void RefineRows(const TBlockState& state, std::vector<TCompareRow>& rows) {
   for (TCompareRow& row : rows) {
     if (!row.HasModel) continue;
     row.Messages.clear();  // a row with a model has only the texts of its last refinement
-    row.Refinement = RefineModel(row.Model, CompareTime(state), CompareOutput(state));
+    row.Refinement = RefineRowModel(row.Model, CompareTime(state), CompareOutput(state));
     const TRefineResult& r = *row.Refinement;
     if (!r.Ok) row.Messages.push_back(r.Reason);
     if (r.Ok && r.BoundHit) row.Messages.push_back(kBoundHitText);

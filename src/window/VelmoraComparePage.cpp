@@ -190,21 +190,17 @@ void TComparePage::Show(std::vector<TCompareRow> rows) {
 }
 
 void TComparePage::AllButtonClick() {
-  // A command never lets an error escape into the host's event loop.
-  try {
-    Show(CompareAll(state_, false));
-  } catch (const std::exception& error) {
-    orb::MessageSink().ShowMessageBox(error.what(), "Velmora", orb::kMbIconStop);
-  }
+  Run(false);
 }
 
 void TComparePage::RefineButtonClick() {
+  Run(true);
+}
+
+void TComparePage::Run(bool refine) {
+  // A command never lets an error escape into the host's event loop.
   try {
-    std::vector<TCompareRow> rows = model_->Rows();
-    if (rows.empty()) rows = RunAllMethods(state_);
-    RefineRows(state_, rows);
-    SortRows(rows);
-    Show(std::move(rows));
+    Show(CompareAll(state_, refine));
   } catch (const std::exception& error) {
     orb::MessageSink().ShowMessageBox(error.what(), "Velmora", orb::kMbIconStop);
   }

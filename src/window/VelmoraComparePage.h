@@ -11,6 +11,7 @@
 #include "compare/VelmoraCompare.h"
 #include "views/VelmoraCompareView.h"
 
+class QPainter;
 class QPushButton;
 class QTableView;
 
@@ -39,11 +40,12 @@ class TCompareTableModel : public QAbstractTableModel {
 
 class TComparePage : public QWidget {
  public:
-  TComparePage(TBlockState& state, QWidget* parent = nullptr);
+  explicit TComparePage(TBlockState& state, QWidget* parent = nullptr);
 
-  void AllButtonClick();     // "Alle ermitteln"
-  void RefineButtonClick();  // "Optimieren": refines, running every method first if needed
-  void CopyButtonClick();    // "Modell kopieren"
+  void AllButtonClick();  // "Alle ermitteln"
+  // "Optimieren": every method again on the recording as it is now, each model refined.
+  void RefineButtonClick();
+  void CopyButtonClick();  // "Modell kopieren"
 
   // The clipboard text of a model: a plain line, then Octave, then Python.
   static QString ClipboardText(const TStepModel& model);
@@ -52,8 +54,9 @@ class TComparePage : public QWidget {
   int SelectedRow() const;
 
  private:
+  void Run(bool refine);
   void Show(std::vector<TCompareRow> rows);
-  void Paint(class QPainter& painter);
+  void Paint(QPainter& painter);
 
   TBlockState& state_;
   TCompareTableModel* model_;

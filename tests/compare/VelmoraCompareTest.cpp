@@ -60,6 +60,26 @@ TEST_F(CompareTest, AllMethodsRunWithoutMessageBoxesAndRankByTheRefinedFit) {
   EXPECT_EQ(pt2s->Error, pt2s->Messages.front());
 }
 
+// P-Tn has no dead time, so it answers a delayed P-T4 with a higher order; the
+// refinement goes down to the plant's own order and finds its dead time.
+TEST_F(CompareTest, PTnRefinementFindsTheOrderBehindADeadTime) {
+  Record({K::kPTnTt, 4, {3, 1, 1.5}}, 3000, 30);
+  const auto rows = CompareAll(state, true);
+  const auto ptn =
+      std::find_if(rows.begin(), rows.end(), [](auto& r) { return r.Method == "PTn"; });
+  ASSERT_TRUE(ptn != rows.end() && ptn->Refined());
+  EXPECT_GT(ptn->Model.Order, 4);
+  const TStepModel& refined = ptn->Refinement->Model;
+  EXPECT_EQ(refined.Order, 4);
+  EXPECT_NEAR(refined.Params[0], 3, 3e-5);
+  EXPECT_NEAR(refined.Params[1], 1, 1e-5);
+  EXPECT_NEAR(refined.DeadTime(), 1.5, 1.5e-5);
+  EXPECT_EQ(rows.front().Method, "PTn");
+  nlohmann::ordered_json report;
+  AddComparisonJson(report, rows);
+  EXPECT_EQ(report["best"]["params"]["n"], 4);
+}
+
 TEST_F(CompareTest, JsonRowsAndBestFollowTheRanking) {
   Record({K::kPT2Tt, 1, {0.8, 4, 1, 2}}, 600, 40);
   const auto rows = CompareAll(state, true);

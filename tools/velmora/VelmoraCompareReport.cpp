@@ -83,22 +83,22 @@ void AddComparisonJson(json& report, const std::vector<TCompareRow>& rows) {
 }
 
 std::string ComparisonTable(const std::vector<TCompareRow>& rows) {
-  std::string out = "Vergleich:\n  " + Cell("Verfahren", 12) + Cell("Modell", 40) +
-                    Cell("FQS", 12) + Cell("Mittl. Fehler", 13) + Cell("optimiertes Modell", 40) +
+  std::string out = "Vergleich:\n  " + Cell("Verfahren", 12) + Cell("Modell", 46) +
+                    Cell("FQS", 12) + Cell("Mittl. Fehler", 13) + Cell("optimiertes Modell", 46) +
                     Cell("FQS", 12) + Cell("Iter.", 5) + "Meldungen\n";
   for (const TCompareRow& row : rows) {
     std::string line = "  " + Cell(row.Method, 12);
     if (row.HasModel)
-      line += Cell(ModelFormula(row.Model), 40) + Cell(Number("%.5g", row.Fit.FQS), 12) +
+      line += Cell(ModelFormula(row.Model), 46) + Cell(Number("%.5g", row.Fit.FQS), 12) +
               Cell(Number("%.5g", row.Fit.MeanError), 13);
     else
-      line += Cell("", 40) + Cell("", 12) + Cell("", 13);
+      line += Cell("", 46) + Cell("", 12) + Cell("", 13);
     if (row.Refined())
-      line += Cell(ModelFormula(row.Refinement->Model), 40) +
+      line += Cell(ModelFormula(row.Refinement->Model), 46) +
               Cell(Number("%.5g", row.Refinement->Fit.FQS), 12) +
               Cell(std::to_string(row.Refinement->Iterations), 5);
     else
-      line += Cell("", 40) + Cell("", 12) + Cell("", 5);
+      line += Cell("", 46) + Cell("", 12) + Cell("", 5);
     out += line + Messages(row) + "\n";
   }
   return out;

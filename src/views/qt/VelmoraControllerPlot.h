@@ -4,7 +4,6 @@
 #include <QImage>
 #include <QSize>
 #include <span>
-#include <string>
 
 #include "control/VelmoraControllers.h"
 
@@ -12,10 +11,5 @@ namespace velmora {
 
 QImage RenderControllerPlot(std::span<const TControllerRow> rows, std::span<const int> selected,
                             QSize size);
-
-// Writes dir/Regler.png; needs a QGuiApplication as WritePlots does. The folder
-// must exist.
-bool WriteControllerPlot(std::span<const TControllerRow> rows, std::span<const int> selected,
-                         const std::string& dir, std::string& error);
 
 }  // namespace velmora

@@ -20,14 +20,6 @@ QImage RenderPlot(TPlotViews& views, int paintBox, QSize size) {
   return image;
 }
 
-namespace {
-bool SaveImage(const QImage& image, const QString& path, std::string& error) {
-  if (image.save(path, "PNG")) return true;
-  error = "Die Datei " + path.toStdString() + " kann nicht geschrieben werden.";
-  return false;
-}
-}  // namespace
-
 bool WritePlots(TBlockState& state, const std::string& dir, std::string& error) {
   if (QGuiApplication::instance() == nullptr) {
     error = "Für die Bilder der Plots fehlt die QGuiApplication.";
@@ -41,20 +33,22 @@ bool WritePlots(TBlockState& state, const std::string& dir, std::string& error) 
   TPlotViews views(state);
   for (int n = 1; n <= 4; ++n) {
     const QString path = QDir(folder).filePath(QString("PaintBox%1.png").arg(n));
-    if (!SaveImage(RenderPlot(views, n, kPlotImageSize), path, error)) return false;
+    if (!RenderPlot(views, n, kPlotImageSize).save(path, "PNG")) {
+      error = "Die Datei " + path.toStdString() + " kann nicht geschrieben werden.";
+      return false;
+    }
   }
   return true;
 }
 
-bool WriteComparePlot(TBlockState& state, const std::vector<TCompareRow>& rows,
-                      const std::string& dir, std::string& error) {
-  QImage image(kPlotImageSize, QImage::Format_RGB32);
+QImage RenderComparePlot(TBlockState& state, const std::vector<TCompareRow>& rows, QSize size) {
+  QImage image(size, QImage::Format_RGB32);
   {
     orb::TQtCanvas canvas(image);
     TCompareView view(state);
-    view.Paint(canvas, ClientRect(kPlotImageSize), rows, rows.empty() ? -1 : 0);
+    view.Paint(canvas, ClientRect(size), rows, rows.empty() ? -1 : 0);
   }
-  return SaveImage(image, QDir(QString::fromStdString(dir)).filePath("Vergleich.png"), error);
+  return image;
 }
 
 }  // namespace velmora

@@ -27,9 +27,8 @@ inline constexpr QSize kPlotImageSize{1000, 650};
 // caller creates it, and without one nothing is written and false returned.
 bool WritePlots(TBlockState& state, const std::string& dir, std::string& error);
 
-// The plot of the page "Vergleich" with the construction of the first row
-// (the best model) as dir/Vergleich.png; the folder exists already.
-bool WriteComparePlot(TBlockState& state, const std::vector<TCompareRow>& rows,
-                      const std::string& dir, std::string& error);
+// The plot of the page "Vergleich" drawn into an image, with the construction
+// of the first row (the best model).
+QImage RenderComparePlot(TBlockState& state, const std::vector<TCompareRow>& rows, QSize size);
 
 }  // namespace velmora
