@@ -11,8 +11,10 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <exception>
 #include <limits>
 
+#include "components/OrbMessages.h"
 #include "design/VelmoraControllerText.h"
 #include "design/VelmoraDesignChoice.h"
 #include "plot/qt/OrbQtCanvas.h"
@@ -119,7 +121,14 @@ void TControllerPage::SelectRows(const std::vector<int>& rows) {
 
 void TControllerPage::Retune() {
   const std::vector<int> kept = SelectedRows();
-  table_.SetRows(model_ ? TuneControllers(model_->Plant, TauC()) : std::vector<TControllerRow>{});
+  std::vector<TControllerRow> rows;
+  // A handler never lets an error escape into the host's event loop.
+  try {
+    if (model_) rows = TuneControllers(model_->Plant, TauC());
+  } catch (const std::exception& error) {
+    orb::MessageSink().ShowMessageBox(error.what(), "Velmora", orb::kMbIconStop);
+  }
+  table_.SetRows(std::move(rows));
   SelectRows(kept.empty() ? DefaultSelection(table_.Rows()) : kept);
   SelectionChanged();
 }
