@@ -6,7 +6,12 @@
 #include <QApplication>
 #include <QDir>
 #include <QImage>
+#include <QPushButton>
 #include <QTabWidget>
+#include <QTableView>
+
+#include "compare/VelmoraCompare.h"
+#include "refine/RefineModels.h"
 
 #include "window/VelmoraFm.h"
 #include "window/VelmoraHelp.h"
@@ -74,4 +79,33 @@ TEST(VelmoraWindowScreenshots, DialogsAndHelp) {
   help.ShowTopic(velmora::HelpFilePath(), velmora::kHelpIndexTopic);
   help.show();
   EXPECT_FALSE(QImage(Save(help, "help")).isNull());
+}
+
+// The page "Vergleich" after "Alle ermitteln" and "Optimieren" on a P-T2
+// recording with dead time (exact: the analysis does not classify noisy
+// recordings without smoothing), with the constructions of three methods.
+TEST(VelmoraWindowScreenshots, ComparePageWithConstructions) {
+  velmora::TForm1 form;
+  form.resize(900, 700);
+  form.show();
+  velmora::TBlockState& state = form.State();
+  const velmora::TStepModel plant{velmora::TStructureKind::kPT2Tt, 1, {0.8, 4, 1, 2}};
+  for (int i = 0; i < 1500; ++i) {
+    const double t = 40.0 * i / 1499;
+    state.FNormTime.Add(t);
+    state.FNormInput.Add(1);
+    state.FNormOutput.Add(velmora::StepResponse(plant, t));
+  }
+  form.SetActivePageIndex(4);
+  form.findChild<QPushButton*>("AllMethodsButton")->click();
+  form.findChild<QPushButton*>("RefineButton")->click();
+  auto* table = form.findChild<QTableView*>("CompareTable");
+  for (const char* method : {"Kuepfmueller", "PTn", "Ormanns"}) {
+    for (int row = 0; row < table->model()->rowCount(); ++row)
+      if (table->model()->index(row, 0).data().toString() ==
+          QString::fromStdString(velmora::MethodCaption(method)))
+        table->selectRow(row);
+    QApplication::processEvents();
+    EXPECT_FALSE(QImage(Save(form, QString("compare-") + method)).isNull());
+  }
 }

@@ -41,4 +41,14 @@ bool WritePlots(TBlockState& state, const std::string& dir, std::string& error) 
   return true;
 }
 
+QImage RenderComparePlot(TBlockState& state, const std::vector<TCompareRow>& rows, QSize size) {
+  QImage image(size, QImage::Format_RGB32);
+  {
+    orb::TQtCanvas canvas(image);
+    TCompareView view(state);
+    view.Paint(canvas, ClientRect(size), rows, rows.empty() ? -1 : 0);
+  }
+  return image;
+}
+
 }  // namespace velmora

@@ -5,6 +5,7 @@
 #include <QSize>
 #include <string>
 
+#include "views/VelmoraCompareView.h"
 #include "views/VelmoraViews.h"
 
 namespace velmora {
@@ -25,5 +26,9 @@ inline constexpr QSize kPlotImageSize{1000, 650};
 // needs a QGuiApplication (QT_QPA_PLATFORM=offscreen without a display); the
 // caller creates it, and without one nothing is written and false returned.
 bool WritePlots(TBlockState& state, const std::string& dir, std::string& error);
+
+// The plot of the page "Vergleich" drawn into an image, with the construction
+// of the first row (the best model).
+QImage RenderComparePlot(TBlockState& state, const std::vector<TCompareRow>& rows, QSize size);
 
 }  // namespace velmora

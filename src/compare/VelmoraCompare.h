@@ -1,0 +1,67 @@
+// "Alle ermitteln" and "Optimieren": every method the analysis enabled run at
+// once, its messages collected instead of shown, each model refined by least
+// squares, and the rows ranked by their fit.
+#pragma once
+
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "refine/RefineFit.h"
+#include "refine/RefineModels.h"
+#include "state/VelmoraState.h"
+
+namespace velmora {
+
+inline constexpr const char* kMethodDisabledText =
+    "Für diesen Streckentyp nicht freigegeben: Ermitteln Sie zunächst den Streckentyp.";
+inline constexpr const char* kNoModelText = "Kein Modell ermittelt.";
+// Why a refined model should not be trusted as it stands.
+inline constexpr const char* kBoundHitText =
+    "Vorsicht: Ein Parameter des optimierten Modells liegt an seiner Schranke.";
+inline constexpr const char* kWindowEdgeText =
+    "Vorsicht: Die optimierte Totzeit liegt am Rand des Zeitfensters.";
+
+struct TCompareRow {
+  std::string Method;
+  TStructureKind Structure{};
+  bool HasModel = false;
+  TStepModel Model;                         // the method's own model, as its fields hold it
+  TFitMeasures Fit;                         // FQS and mean error as the method's fields show them
+  std::optional<TRefineResult> Refinement;  // after "Optimieren"; Ok or refused
+  std::vector<std::string> Messages;        // the method's message boxes, then the refinement's
+  std::string Error;                        // why there is no model
+
+  bool Refined() const { return Refinement && Refinement->Ok; }
+  // The model of the ranking: the refined one where there is one.
+  const TStepModel& BestModel() const { return Refined() ? Refinement->Model : Model; }
+  const TFitMeasures& BestFit() const { return Refined() ? Refinement->Fit : Fit; }
+};
+
+// The name of a method as the window shows it: "Küpfmüller", "Tu/Tg", ...
+std::string MethodCaption(std::string_view method);
+
+// Runs the analysis when no method is enabled yet, then every enabled method
+// with its messages collected, and returns one row per method in the method
+// order. The state ends as after the last method's button.
+std::vector<TCompareRow> RunAllMethods(TBlockState& state);
+
+// Refines the model of every row that has one against the normalised output;
+// a refusal, a bound hit and a dead time at the window's edge add their text
+// to the row's messages.
+void RefineRows(const TBlockState& state, std::vector<TCompareRow>& rows);
+
+// By the refined FQS where there is one, else by FQS; rows without a model
+// last; ties keep the method order.
+void SortRows(std::vector<TCompareRow>& rows);
+
+// The whole command: RunAllMethods, with refine RefineRows, then SortRows.
+std::vector<TCompareRow> CompareAll(TBlockState& state, bool refine);
+
+// The normalised samples that FQS and the refinement are measured against.
+std::span<const float> CompareTime(const TBlockState& state);
+std::span<const float> CompareOutput(const TBlockState& state);
+
+}  // namespace velmora

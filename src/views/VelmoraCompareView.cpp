@@ -1,0 +1,126 @@
+#include "views/VelmoraCompareView.h"
+
+#include <algorithm>
+#include <array>
+
+#include "compare/VelmoraConstruction.h"
+
+namespace velmora {
+
+namespace {
+
+constexpr orb::TRect kNoBox{0, 0, 1, 1};
+// A curve needs no more points than a wide plot has pixel columns.
+constexpr int32_t kMaxCurvePoints = 4000;
+// Plot area and legend column in page units.
+constexpr float kPlotX = 0.09f, kPlotY = 0.15f, kPlotWidth = 0.64f, kPlotHeight = 0.78f;
+constexpr float kLegendX = 0.76f;
+constexpr int32_t kLegendFontSize = 9;
+
+}  // namespace
+
+orb::TColor ModelCurveColor(size_t row) {
+  static constexpr std::array<orb::TColor, 8> kColors = {0xD00000, 0x008000, 0x0080FF, 0x800080,
+                                                         0x808000, 0xFF00FF, 0x008080, 0x606060};
+  return kColors[row % kColors.size()];
+}
+
+TCompareView::TCompareView(TBlockState& state) : state_(state), FGraphic(null_, kNoBox) {}
+
+bool TCompareView::Paint(orb::TCanvas& canvas, const orb::TRect& box,
+                         const std::vector<TCompareRow>& rows, int selected) {
+  FGraphic.SetCanvas(canvas, box, 1.0f, 1.0f);
+  canvas.FillRect(box);
+  const TBlockState& s = state_;
+  const bool plotted = s.FNormTime.Count() >= 2 && s.FNormOutput.Count() >= 2;
+  if (plotted) {
+    canvas.Font.Name = "ARIAL";
+    FGraphic.SetMinFontSize(8);
+    FGraphic.SetPlotArea(true, kPlotX, kPlotY, kPlotWidth, kPlotHeight);
+    FGraphic.ScaleX(s.FNormTime);
+    FGraphic.DrawXAxis("Time/s");
+    const auto yMax = static_cast<float>(s.FNormOutput.GetMax() * 1.1L);
+    FGraphic.SetYRange(static_cast<float>(s.FNormOutput.GetMin()), yMax, FGraphic.FPlotHeight);
+    FGraphic.DrawYAxis("Out", orb::TAxisSide::Left);
+    canvas.Pen.Width = 2;
+    FGraphic.DrawCurve(s.FNormTime, s.FNormOutput, kOutputColor, orb::TLineStyle::Solid);
+
+    time_.Clear();
+    const int32_t step = std::max(1, s.FNormTime.Count() / kMaxCurvePoints);
+    for (int32_t i = 0; i < s.FNormTime.Count(); i += step) time_.Add(s.FNormTime.GetValue(i));
+    for (size_t r = 0; r < rows.size(); ++r) {
+      if (!rows[r].HasModel) continue;
+      const bool chosen = static_cast<int>(r) == selected;
+      DrawModel(rows[r].BestModel(), ModelCurveColor(r), chosen ? 3 : 1, orb::TLineStyle::Solid);
+      if (chosen && rows[r].Refined())
+        DrawModel(rows[r].Model, ModelCurveColor(r), 1, orb::TLineStyle::Dashed);
+    }
+    // A method that gave no model leaves fields that construct nothing.
+    if (selected >= 0 && selected < static_cast<int>(rows.size()) &&
+        rows[static_cast<size_t>(selected)].HasModel)
+      DrawConstruction(rows[static_cast<size_t>(selected)]);
+    FGraphic.DrawPlotBorder();
+    DrawLegend(rows, selected);
+  }
+  FGraphic.SetCanvas(null_, kNoBox, 1.0f, 1.0f);
+  return plotted;
+}
+
+void TCompareView::DrawModel(const TStepModel& model, orb::TColor color, int32_t width,
+                             orb::TLineStyle style) {
+  values_.Clear();
+  for (int32_t i = 0; i < time_.Count(); ++i)
+    values_.Add(StepResponse(model, static_cast<double>(time_.GetValue(i))));
+  FGraphic.FCanvas->Pen.Width = width;
+  FGraphic.DrawCurve(time_, values_, color, style);
+}
+
+void TCompareView::DrawLegend(const std::vector<TCompareRow>& rows, int selected) {
+  orb::TCanvas& canvas = *FGraphic.FCanvas;
+  FGraphic.SetClipArea(0, 0, 1, 1);
+  const float line = FGraphic.TextHeight(kLegendFontSize) * 1.3f;
+  float y = kPlotY + kPlotHeight - line;
+  auto entry = [&](const std::string& text, orb::TColor color, int32_t width) {
+    FGraphic.MoveTo(kLegendX, y + line / 3);
+    FGraphic.ColorLineTo(width, color, kLegendX + 0.04f, y + line / 3);
+    canvas.Font.Color = orb::clBlack;
+    FGraphic.DrawText(text, 0, kLegendX + 0.05f, y, kLegendFontSize);
+    y -= line;
+  };
+  entry("Messung", kOutputColor, 2);
+  for (size_t r = 0; r < rows.size(); ++r)
+    if (rows[r].HasModel)
+      entry(MethodCaption(rows[r].Method) + (rows[r].Refined() ? " (optimiert)" : ""),
+            ModelCurveColor(r), static_cast<int>(r) == selected ? 3 : 1);
+}
+
+void TCompareView::DrawConstruction(const TCompareRow& row) {
+  const TConstruction construction = MethodConstruction(state_, row.Method);
+  orb::TCanvas& canvas = *FGraphic.FCanvas;
+  FGraphic.SetClipArea(FGraphic.FPlotX, FGraphic.FPlotY, FGraphic.FPlotX + FGraphic.FPlotWidth,
+                       FGraphic.FPlotY + FGraphic.FPlotHeight);
+  canvas.Pen.Width = 1;
+  canvas.Pen.Color = kConstructionColor;
+  canvas.Pen.Style = orb::TPenStyle::Dash;
+  for (const TConstructionLine& l : construction.Lines) {
+    FGraphic.MoveTo(FGraphic.WorldToPageX(static_cast<float>(l.T0)),
+                    FGraphic.WorldToPageY(static_cast<float>(l.Y0)));
+    FGraphic.LineTo(FGraphic.WorldToPageX(static_cast<float>(l.T1)),
+                    FGraphic.WorldToPageY(static_cast<float>(l.Y1)));
+  }
+  canvas.Pen.Style = orb::TPenStyle::Solid;
+  constexpr float kMark = 0.008f;
+  canvas.Font.Color = kConstructionColor;
+  for (const TConstructionPoint& p : construction.Points) {
+    const float x = FGraphic.WorldToPageX(static_cast<float>(p.T));
+    const float y = FGraphic.WorldToPageY(static_cast<float>(p.Y));
+    FGraphic.MoveTo(x - kMark, y - kMark);
+    FGraphic.ColorLineTo(2, kConstructionColor, x + kMark, y + kMark);
+    FGraphic.MoveTo(x - kMark, y + kMark);
+    FGraphic.ColorLineTo(2, kConstructionColor, x + kMark, y - kMark);
+    FGraphic.DrawText(p.Label, 0, x + kMark, y + kMark, kLegendFontSize);
+  }
+  canvas.Font.Color = orb::clBlack;
+}
+
+}  // namespace velmora

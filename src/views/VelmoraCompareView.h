@@ -1,0 +1,44 @@
+// The plot of the page "Vergleich": the normalised output, the curve of every
+// model of the comparison in its own colour with a legend, and the
+// construction of the selected method drawn over it.
+#pragma once
+
+#include <vector>
+
+#include "compare/VelmoraCompare.h"
+#include "plot/OrbCanvas.h"
+#include "plot/OrbGraphic.h"
+#include "views/VelmoraViews.h"
+
+namespace velmora {
+
+// The colour of the model curve of a row of the comparison, as the legend and
+// the table show it.
+orb::TColor ModelCurveColor(size_t row);
+constexpr orb::TColor kConstructionColor = 0x404040;
+
+class TCompareView {
+ public:
+  explicit TCompareView(TBlockState& state);
+  TCompareView(const TCompareView&) = delete;
+  TCompareView& operator=(const TCompareView&) = delete;
+
+  // A full paint; selected is a row index or -1. Each curve shows the row's
+  // ranking model (the refined one where there is one); the selected row's
+  // curve is drawn wider, its method's own model dashed beside a refined one.
+  // False when there is no normalised recording to plot.
+  bool Paint(orb::TCanvas& canvas, const orb::TRect& box, const std::vector<TCompareRow>& rows,
+             int selected);
+
+ private:
+  void DrawModel(const TStepModel& model, orb::TColor color, int32_t width, orb::TLineStyle style);
+  void DrawLegend(const std::vector<TCompareRow>& rows, int selected);
+  void DrawConstruction(const TCompareRow& row);
+
+  TBlockState& state_;
+  TNullCanvas null_;  // before FGraphic, which targets it from the start
+  orb::TOrbGraphic FGraphic;
+  orb::TSingleList time_, values_;  // the model curves' grid, at most a few thousand points
+};
+
+}  // namespace velmora

@@ -1,0 +1,69 @@
+// The page "Vergleich": the comparison of every method as a table, ranked by
+// fit with the best row marked, its buttons "Alle ermitteln", "Optimieren" and
+// "Modell kopieren", and beneath it the plot of every model with the
+// construction of the selected row.
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QWidget>
+#include <vector>
+
+#include "compare/VelmoraCompare.h"
+#include "views/VelmoraCompareView.h"
+
+class QPainter;
+class QPushButton;
+class QTableView;
+
+namespace velmora {
+
+class TPaintBox;
+
+// The rows of the comparison as the table shows them, in their ranked order.
+class TCompareTableModel : public QAbstractTableModel {
+ public:
+  enum TColumn { kMethod, kModel, kFqs, kMeanError, kRefined, kRefinedFqs, kMessages, kColumns };
+
+  using QAbstractTableModel::QAbstractTableModel;
+  void SetRows(std::vector<TCompareRow> rows);
+  const std::vector<TCompareRow>& Rows() const { return rows_; }
+
+  int rowCount(const QModelIndex& parent = {}) const override;
+  int columnCount(const QModelIndex& parent = {}) const override;
+  QVariant data(const QModelIndex& index, int role) const override;
+  QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+ private:
+  QVariant Display(const TCompareRow& row, int column) const;
+  std::vector<TCompareRow> rows_;
+};
+
+class TComparePage : public QWidget {
+ public:
+  explicit TComparePage(TBlockState& state, QWidget* parent = nullptr);
+
+  void AllButtonClick();  // "Alle ermitteln"
+  // "Optimieren": every method again on the recording as it is now, each model refined.
+  void RefineButtonClick();
+  void CopyButtonClick();  // "Modell kopieren"
+
+  // The clipboard text of a model: a plain line, then Octave, then Python.
+  static QString ClipboardText(const TStepModel& model);
+
+  const TCompareTableModel& Model() const { return *model_; }
+  int SelectedRow() const;
+
+ private:
+  void Run(bool refine);
+  void Show(std::vector<TCompareRow> rows);
+  void Paint(QPainter& painter);
+
+  TBlockState& state_;
+  TCompareTableModel* model_;
+  QTableView* table_;
+  QPushButton *allButton_, *refineButton_, *copyButton_;
+  TPaintBox* paintBox_;
+  TCompareView view_;
+};
+
+}  // namespace velmora

@@ -1,0 +1,189 @@
+#include "compare/VelmoraCompare.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "compare/VelmoraConstruction.h"
+#include "identification/IdentTestSupport.h"
+#include "identification/VelmoraMethods.h"
+#include "tools/velmora/VelmoraCompareReport.h"
+
+namespace velmora {
+namespace {
+
+using K = TStructureKind;
+
+class CompareTest : public test::TIdentFixture {
+ protected:
+  // An exact response of `truth` as the analysis would see it after normalisation.
+  void Record(const TStepModel& truth, int n, double duration) {
+    Fill(
+        n, [&](int i) { return StepResponse(truth, duration * i / (n - 1)); }, duration / (n - 1));
+  }
+};
+
+// Rows with a model ranked by the refined FQS, the others after them in the
+// method order, each with the message its method gave; no message box shown.
+void ExpectRanked(const std::vector<TCompareRow>& rows) {
+  bool modelSeen = false, noModelSeen = false;
+  long double last = -1;
+  for (const TCompareRow& row : rows) {
+    SCOPED_TRACE(row.Method);
+    if (row.HasModel) {
+      EXPECT_FALSE(noModelSeen);
+      EXPECT_GE(row.BestFit().FQS, last);
+      last = row.BestFit().FQS;
+      modelSeen = true;
+    } else {
+      EXPECT_FALSE(row.Error.empty());
+      noModelSeen = true;
+    }
+  }
+  EXPECT_TRUE(modelSeen);
+}
+
+TEST_F(CompareTest, AllMethodsRunWithoutMessageBoxesAndRankByTheRefinedFit) {
+  Record({K::kPT2Tt, 1, {0.8, 4, 1, 2}}, 3000, 40);
+  const auto rows = CompareAll(state, true);  // the analysis has not run: the command runs it
+  EXPECT_TRUE(sink.Messages.empty());
+  ASSERT_EQ(rows.size(), Methods().size());
+  ExpectRanked(rows);
+  EXPECT_LT(rows.front().BestFit().FQS, 1e-6);
+  EXPECT_TRUE(rows.front().Refined());
+  // No oscillation: P-T2S gives no model, and says why.
+  const auto pt2s =
+      std::find_if(rows.begin(), rows.end(), [](auto& r) { return r.Method == "PT2S"; });
+  ASSERT_NE(pt2s, rows.end());
+  EXPECT_FALSE(pt2s->HasModel);
+  EXPECT_EQ(pt2s->Error, pt2s->Messages.front());
+}
+
+// P-Tn has no dead time, so it answers a delayed P-T4 with a higher order; the
+// refinement goes down to the plant's own order and finds its dead time.
+TEST_F(CompareTest, PTnRefinementFindsTheOrderBehindADeadTime) {
+  Record({K::kPTnTt, 4, {3, 1, 1.5}}, 3000, 30);
+  const auto rows = CompareAll(state, true);
+  const auto ptn =
+      std::find_if(rows.begin(), rows.end(), [](auto& r) { return r.Method == "PTn"; });
+  ASSERT_TRUE(ptn != rows.end() && ptn->Refined());
+  EXPECT_GT(ptn->Model.Order, 4);
+  const TStepModel& refined = ptn->Refinement->Model;
+  EXPECT_EQ(refined.Order, 4);
+  EXPECT_NEAR(refined.Params[0], 3, 3e-5);
+  EXPECT_NEAR(refined.Params[1], 1, 1e-5);
+  EXPECT_NEAR(refined.DeadTime(), 1.5, 1.5e-5);
+  EXPECT_EQ(rows.front().Method, "PTn");
+  nlohmann::ordered_json report;
+  AddComparisonJson(report, rows);
+  EXPECT_EQ(report["best"]["params"]["n"], 4);
+}
+
+TEST_F(CompareTest, JsonRowsAndBestFollowTheRanking) {
+  Record({K::kPT2Tt, 1, {0.8, 4, 1, 2}}, 600, 40);
+  const auto rows = CompareAll(state, true);
+  nlohmann::ordered_json report;
+  AddComparisonJson(report, rows);
+  const auto& comparison = report["comparison"];
+  ASSERT_EQ(comparison.size(), rows.size());
+  double last = -1;
+  bool errorSeen = false;
+  for (const auto& row : comparison) {
+    SCOPED_TRACE(row.dump());
+    if (row.contains("error")) {
+      errorSeen = true;
+      EXPECT_FALSE(row.contains("params"));
+      continue;
+    }
+    EXPECT_FALSE(errorSeen);
+    const double fqs =
+        row.contains("refined") ? row["refined"]["fqs"].get<double>() : row["fqs"].get<double>();
+    EXPECT_GE(fqs, last);
+    last = fqs;
+  }
+  EXPECT_TRUE(errorSeen);
+  const auto& first = comparison.front();
+  EXPECT_EQ(report["best"]["method"], first["method"]);
+  EXPECT_EQ(report["best"]["params"], first["refined"]["params"]);
+  EXPECT_EQ(report["best"]["fqs"], first["refined"]["fqs"]);
+  EXPECT_NEAR(report["best"]["params"]["K"].get<double>(), 0.8, 1e-4);
+}
+
+TEST_F(CompareTest, FlatOrShortRecordingsGiveNoModelAndAMessage) {
+  for (const int n : {10, 600}) {
+    SCOPED_TRACE(n);
+    Fill(
+        n, [](int) { return 0.0L; }, 0.1L);
+    const auto rows = CompareAll(state, true);
+    EXPECT_TRUE(sink.Messages.empty());
+    for (const TCompareRow& row : rows) {
+      EXPECT_FALSE(row.HasModel) << row.Method;
+      EXPECT_FALSE(row.Error.empty()) << row.Method;
+    }
+    nlohmann::ordered_json report;
+    AddComparisonJson(report, rows);
+    EXPECT_FALSE(report.contains("best"));
+    for (const auto& row : report["comparison"]) EXPECT_TRUE(row.contains("error"));
+    EXPECT_NE(ComparisonTable(rows).find(rows.front().Error), std::string::npos);
+  }
+}
+
+TEST(SortRows, RefinedBeforeClassicFitNoValueAndNoModelLast) {
+  auto row = [](const char* name, long double fqs, std::optional<long double> refined) {
+    TCompareRow r;
+    r.Method = name;
+    r.HasModel = !std::isinf(fqs);
+    r.Fit.FQS = fqs;
+    if (refined) {
+      r.Refinement = TRefineResult{};
+      r.Refinement->Ok = !std::isinf(*refined);  // infinity stands for a refusal
+      r.Refinement->Fit.FQS = *refined;
+    }
+    return r;
+  };
+  const long double inf = std::numeric_limits<long double>::infinity();
+  std::vector<TCompareRow> rows{row("none", inf, {}),     row("classic", 1, {}),
+                                row("refused", 0.7, inf), row("nan", NAN, {}),
+                                row("refined", 3, 0.5),   row("none2", inf, {})};
+  SortRows(rows);
+  std::vector<std::string> order;
+  for (const auto& r : rows) order.push_back(r.Method);
+  EXPECT_EQ(order,
+            (std::vector<std::string>{"refined", "refused", "classic", "nan", "none", "none2"}));
+}
+
+TEST_F(CompareTest, ConstructionsLieOnTheMethodsPoints) {
+  Record({K::kPT2Tt, 1, {0.8, 4, 1, 2}}, 3000, 40);
+  CompareAll(state, false);
+  const TConstruction tangent = MethodConstruction(state, "Kuepfmueller");
+  ASSERT_FALSE(tangent.Lines.empty());
+  const double tu = static_cast<double>(state.TuEdit.GetValue());
+  const double tg = static_cast<double>(state.TgEdit.GetValue());
+  EXPECT_DOUBLE_EQ(tangent.Lines[0].T0, tu);
+  EXPECT_DOUBLE_EQ(tangent.Lines[0].T1, tu + tg);
+  EXPECT_NEAR(tangent.Lines[0].Y1, 0.8, 0.01);  // the tangent reaches the final value at Tu + Tg
+
+  const TConstruction ptn = MethodConstruction(state, "PTn");
+  ASSERT_EQ(ptn.Points.size(), 3u);
+  EXPECT_EQ(ptn.Points[1].Label, "50 %");
+  EXPECT_NEAR(ptn.Points[1].T, static_cast<double>(state.T50Edit.GetValue()), 0.02);
+
+  const TConstruction naslin = MethodConstruction(state, "Naslin");
+  EXPECT_EQ(naslin.Points.size(), 4u);
+  EXPECT_TRUE(MethodConstruction(state, "Optimieren").Lines.empty());
+}
+
+TEST_F(CompareTest, ConstructionOfPT2SMarksTheTwoMaxima) {
+  Record({K::kPT2STt, 1, {1, 0.2, 1, 0}}, 3000, 40);
+  CompareAll(state, false);
+  const TConstruction c = MethodConstruction(state, "PT2S");
+  ASSERT_EQ(c.Points.size(), 4u);
+  EXPECT_EQ(c.Points[2].Label, "Mp1");
+  const double mp1 = static_cast<double>(state.MP1Edit.GetValue());
+  EXPECT_NEAR(c.Points[2].Y - c.Lines[0].Y0, mp1, 1e-3);
+  EXPECT_NEAR(c.Points[1].T - c.Points[0].T, static_cast<double>(state.TauEdit.GetValue()), 0.01);
+}
+
+}  // namespace
+}  // namespace velmora

@@ -1,0 +1,20 @@
+# `velmora identify --refine --plots DIR` writes Vergleich.png beside the four
+# plots; without --compare or --refine it writes the four alone.
+file(REMOVE_RECURSE ${DIR})
+foreach(run compare plain)
+  set(flags --refine)
+  if(run STREQUAL plain)
+    set(flags)
+  endif()
+  execute_process(COMMAND ${EXECUTABLE} identify --demo ${flags} --plots ${DIR}/${run}
+                  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "identify ${flags} failed (${rc}): ${err}")
+  endif()
+endforeach()
+if(NOT EXISTS ${DIR}/compare/Vergleich.png OR NOT EXISTS ${DIR}/compare/PaintBox4.png)
+  message(FATAL_ERROR "--refine --plots wrote no Vergleich.png")
+endif()
+if(EXISTS ${DIR}/plain/Vergleich.png)
+  message(FATAL_ERROR "--plots alone wrote Vergleich.png")
+endif()

@@ -1,0 +1,120 @@
+// The page "Vergleich" offscreen: its buttons run the comparison without a
+// message box, the table ranks and marks, the plot paints, the clipboard gets
+// the model's texts.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFont>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableView>
+#include <string>
+#include <vector>
+
+#include "components/OrbMessages.h"
+#include "identification/IdentTestSupport.h"
+#include "refine/RefineModels.h"
+#include "window/VelmoraComparePage.h"
+#include "window/VelmoraFm.h"
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
+
+namespace velmora {
+namespace {
+
+class ComparePage : public ::testing::Test {
+ protected:
+  ComparePage() { form.show(); }
+  // A normalised recording as the window's first pages would leave it.
+  void Record(const TStepModel& truth, int n, double duration) {
+    TBlockState& state = form.State();
+    for (int i = 0; i < n; ++i) {
+      const double t = duration * i / (n - 1);
+      state.FNormTime.Add(t);
+      state.FNormInput.Add(1);
+      state.FNormOutput.Add(StepResponse(truth, t));
+    }
+  }
+  // The page has no meta-object of its own: found by name.
+  TComparePage& Page() {
+    return *static_cast<TComparePage*>(form.findChild<QWidget*>("TabSheet5"));
+  }
+  void Click(const char* name) { form.findChild<QPushButton*>(name)->click(); }
+
+  TForm1 form;
+  test::TCollectingSink messages;
+  orb::TScopedMessageSink collect{&messages};
+};
+
+TEST_F(ComparePage, IsTheFifthPageAndTheSystemFilesPageFour) {
+  EXPECT_EQ(form.PageControl1->tabText(4), "Vergleich");
+  form.SetActivePageIndex(4);
+  EXPECT_EQ(form.ActivePageIndex(), 4);
+  EXPECT_EQ(form.PageControl1->currentWidget(), &Page());
+}
+
+TEST_F(ComparePage, ButtonsRankRefineAndCopyWithoutMessageBoxes) {
+  Record({TStructureKind::kPT2Tt, 1, {0.8, 4, 1, 2}}, 1000, 40);
+  form.SetActivePageIndex(4);
+  Click("AllMethodsButton");
+  EXPECT_TRUE(messages.Messages.empty());
+  const TCompareTableModel& model = Page().Model();
+  ASSERT_EQ(model.rowCount(), 8);
+  EXPECT_TRUE(model.data(model.index(0, 0), Qt::FontRole).value<QFont>().bold());
+  EXPECT_FALSE(model.data(model.index(1, 0), Qt::FontRole).isValid());
+  EXPECT_EQ(Page().SelectedRow(), 0);
+  EXPECT_FALSE(model.data(model.index(0, TCompareTableModel::kRefined), Qt::DisplayRole).isValid());
+  // P-T2S finds no oscillation: its row comes last with the method's message.
+  const int last = model.rowCount() - 1;
+  EXPECT_FALSE(model.data(model.index(last, TCompareTableModel::kMessages), Qt::DisplayRole)
+                   .toString()
+                   .isEmpty());
+  EXPECT_FALSE(
+      model.data(model.index(last, TCompareTableModel::kModel), Qt::DisplayRole).isValid());
+
+  Click("RefineButton");
+  EXPECT_TRUE(messages.Messages.empty());
+  ASSERT_TRUE(model.Rows().front().Refined());
+  EXPECT_LT(model.Rows().front().BestFit().FQS, 1e-6);
+  EXPECT_TRUE(model.data(model.index(0, TCompareTableModel::kRefined), Qt::DisplayRole).isValid());
+  for (size_t i = 1; i < model.Rows().size(); ++i)
+    if (model.Rows()[i].HasModel) {
+      EXPECT_LE(model.Rows()[i - 1].BestFit().FQS, model.Rows()[i].BestFit().FQS);
+    }
+
+  form.findChild<QWidget*>("PaintBox5")->grab();  // paints every curve and the construction
+  Click("CopyModelButton");
+  const QString text = QGuiApplication::clipboard()->text();
+  EXPECT_TRUE(text.startsWith("G(s) = ")) << text.toStdString();
+  EXPECT_TRUE(text.contains("tf(") && text.contains("scipy.signal.lti")) << text.toStdString();
+  // The other pages show what the methods left in the state.
+  EXPECT_EQ(form.State().StatusText, "Modell in die Zwischenablage kopiert.");
+}
+
+TEST_F(ComparePage, FlatRecordingGivesRowsWithMessagesAndNothingToCopy) {
+  TBlockState& state = form.State();
+  for (int i = 0; i < 200; ++i) {
+    state.FNormTime.Add(0.1 * i);
+    state.FNormInput.Add(1);
+    state.FNormOutput.Add(0);
+  }
+  Click("RefineButton");  // runs every method first
+  EXPECT_TRUE(messages.Messages.empty());
+  const TCompareTableModel& model = Page().Model();
+  ASSERT_EQ(model.rowCount(), 8);
+  for (int row = 0; row < model.rowCount(); ++row)
+    EXPECT_FALSE(model.data(model.index(row, TCompareTableModel::kMessages), Qt::DisplayRole)
+                     .toString()
+                     .isEmpty());
+  EXPECT_FALSE(model.data(model.index(0, 0), Qt::FontRole).isValid());
+  EXPECT_FALSE(form.findChild<QPushButton*>("CopyModelButton")->isEnabled());
+  form.findChild<QWidget*>("PaintBox5")->grab();
+}
+
+}  // namespace
+}  // namespace velmora

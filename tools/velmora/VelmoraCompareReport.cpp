@@ -1,0 +1,107 @@
+#include "tools/velmora/VelmoraCompareReport.h"
+
+#include <cstdio>
+
+#include "refine/RefineText.h"
+
+namespace velmora {
+
+namespace {
+
+using json = nlohmann::ordered_json;
+
+void AddFit(json& object, const TFitMeasures& fit) {
+  object["fqs"] = static_cast<double>(fit.FQS);
+  object["mean_error"] = static_cast<double>(fit.MeanError);
+}
+
+json RowJson(const TCompareRow& row) {
+  json object{{"method", row.Method}, {"structure", StructureInfo(row.Structure).Name}};
+  if (!row.HasModel) {
+    object["error"] = row.Error;
+    return object;
+  }
+  object["params"] = ModelParamsJson(row.Model);
+  AddFit(object, row.Fit);
+  if (row.Refined()) {
+    const TRefineResult& r = *row.Refinement;
+    json refined{{"params", ModelParamsJson(r.Model)}};
+    AddFit(refined, r.Fit);
+    refined["iterations"] = r.Iterations;
+    refined["bound_hit"] = r.BoundHit;
+    refined["at_window_edge"] = r.AtWindowEdge;
+    object["refined"] = refined;
+  } else if (row.Refinement) {
+    object["refine_error"] = row.Refinement->Reason;
+  }
+  return object;
+}
+
+std::string Number(const char* format, long double value) {
+  char buffer[48];
+  std::snprintf(buffer, sizeof buffer, format, static_cast<double>(value));
+  return buffer;
+}
+
+std::string Cell(std::string text, size_t width) {
+  // Pads by characters, not bytes, so umlauts and the formula's signs line up.
+  size_t chars = 0;
+  for (const unsigned char c : text) chars += (c & 0xC0) != 0x80;
+  if (chars < width) text.append(width - chars, ' ');
+  return text + "  ";
+}
+
+std::string Messages(const TCompareRow& row) {
+  std::string text = row.HasModel ? "" : row.Error;
+  for (const std::string& message : row.Messages)
+    if (message != text) text += (text.empty() ? "" : " ") + message;
+  return text;
+}
+
+}  // namespace
+
+json ModelParamsJson(const TStepModel& model) {
+  const TStructureInfo& info = StructureInfo(model.Kind);
+  json params = json::object();
+  for (int32_t i = 0; i < info.ParamCount; ++i) {
+    params[info.ParamNames[i]] = model.Params[i];
+    if (model.Kind == TStructureKind::kPTnTt && i == 1) params["n"] = model.Order;
+  }
+  return params;
+}
+
+void AddComparisonJson(json& report, const std::vector<TCompareRow>& rows) {
+  json& comparison = report["comparison"] = json::array();
+  for (const TCompareRow& row : rows) comparison.push_back(RowJson(row));
+  if (rows.empty() || !rows.front().HasModel) return;
+  const TCompareRow& best = rows.front();
+  json object{{"method", best.Method},
+              {"structure", StructureInfo(best.BestModel().Kind).Name},
+              {"params", ModelParamsJson(best.BestModel())}};
+  AddFit(object, best.BestFit());
+  report["best"] = object;
+}
+
+std::string ComparisonTable(const std::vector<TCompareRow>& rows) {
+  std::string out = "Vergleich:\n  " + Cell("Verfahren", 12) + Cell("Modell", 46) +
+                    Cell("FQS", 12) + Cell("Mittl. Fehler", 13) + Cell("optimiertes Modell", 46) +
+                    Cell("FQS", 12) + Cell("Iter.", 5) + "Meldungen\n";
+  for (const TCompareRow& row : rows) {
+    std::string line = "  " + Cell(row.Method, 12);
+    if (row.HasModel)
+      line += Cell(ModelFormula(row.Model), 46) + Cell(Number("%.5g", row.Fit.FQS), 12) +
+              Cell(Number("%.5g", row.Fit.MeanError), 13);
+    else
+      line += Cell("", 46) + Cell("", 12) + Cell("", 13);
+    if (row.Refined())
+      line += Cell(ModelFormula(row.Refinement->Model), 46) +
+              Cell(Number("%.5g", row.Refinement->Fit.FQS), 12) +
+              Cell(std::to_string(row.Refinement->Iterations), 5);
+    else
+      line += Cell("", 46) + Cell("", 12) + Cell("", 5);
+    out += line + Messages(row) + "\n";
+  }
+  return out;
+}
+
+}  // namespace velmora

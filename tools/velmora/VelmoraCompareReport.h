@@ -1,0 +1,24 @@
+// The comparison of `velmora identify --compare/--refine`: its JSON keys and
+// its table in the text report.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "compare/VelmoraCompare.h"
+
+namespace velmora {
+
+// {"K": .., "T1": .., "Tt": ..}; P-Tn adds its "n".
+nlohmann::ordered_json ModelParamsJson(const TStepModel& model);
+
+// Adds "comparison" (one object per row, in the rows' order) and, when the
+// first row has a model, "best" to report.
+void AddComparisonJson(nlohmann::ordered_json& report, const std::vector<TCompareRow>& rows);
+
+// The ranking as a table, one line per row, the messages in the last column.
+std::string ComparisonTable(const std::vector<TCompareRow>& rows);
+
+}  // namespace velmora
