@@ -75,7 +75,7 @@ int FuzzOne(const uint8_t* data, size_t size) {
   if (const size_t end = WellFormedEnd(text))
     FUZZ_CHECK(static_cast<size_t>(consumed) == end, "twelve lines end at %zu, read to %lld", end,
                static_cast<long long>(consumed));
-  FUZZ_CHECK(fromFile.PageIndex >= 0 && fromFile.PageIndex <= 4, "page %d", fromFile.PageIndex);
+  FUZZ_CHECK(fromFile.PageIndex >= 0 && fromFile.PageIndex <= 5, "page %d", fromFile.PageIndex);
   FUZZ_CHECK(fromFile.WindowState >= 0 && fromFile.WindowState <= 2, "state %d",
              fromFile.WindowState);
 

@@ -76,7 +76,7 @@ void ReadSystemLines(int fd, TSystemLines& lines) {
   lines.Height = Lenient(ReadLine(fd));
   if (const auto state = Strict(ReadLine(fd)); state && *state >= 0 && *state <= 2)
     lines.WindowState = *state;
-  if (const auto page = Strict(ReadLine(fd)); page && *page >= 0 && *page <= 4)
+  if (const auto page = Strict(ReadLine(fd)); page && *page >= 0 && *page <= 5)
     lines.PageIndex = *page;
   ReadFlag(fd, lines.EnableInput);
   ReadFlag(fd, lines.CommonAxis);

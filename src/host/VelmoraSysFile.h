@@ -12,7 +12,7 @@ struct TSystemLines {
   int32_t Version = 0;
   int32_t Left = 0, Top = 0, Width = 0, Height = 0;
   int32_t WindowState = 0;  // 0 normal, 1 minimised, 2 maximised
-  int32_t PageIndex = 0;    // 0 .. 4, the fifth page "Vergleich"
+  int32_t PageIndex = 0;    // 0 .. 5: the fifth page "Vergleich", the sixth "Regler"
   bool EnableInput = false;
   bool CommonAxis = true, ShowInput = true, ShowOutput = true, Cursors = true;
 };
@@ -22,7 +22,7 @@ struct TSystemLines {
 void WriteSystemLines(int fd, const TSystemLines& lines);
 
 // Reads twelve lines from the descriptor's position into `lines`. A malformed
-// value, a page outside 0 to 4 or a flag other than 0 and 1 leaves that entry as
+// value, a page outside 0 to 5 or a flag other than 0 and 1 leaves that entry as
 // it was; every line of the section is consumed all the same.
 void ReadSystemLines(int fd, TSystemLines& lines);
 

@@ -24,6 +24,7 @@
 #include "identification/VelmoraIdent.h"
 #include "state/VelmoraNorm.h"
 #include "window/VelmoraComparePage.h"
+#include "window/VelmoraControllerPage.h"
 #include "window/VelmoraDesktop.h"
 #include "window/VelmoraFmLook.h"
 #include "window/VelmoraFormLayout.h"
@@ -90,7 +91,10 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent, Qt::Window | Qt::WindowStaysOn
   PageControl1->addTab(CreateNormalisedPage(), "Signale normiert");
   PageControl1->addTab(CreateAnalysisPage(), "Analyse");
   PageControl1->addTab(CreateIdentificationPage(), "Identifikation");
-  PageControl1->addTab(new TComparePage(state_), "Vergleich");
+  auto* compare = new TComparePage(state_);
+  PageControl1->addTab(compare, "Vergleich");
+  PageControl1->addTab(ControllerPage = new TControllerPage, "Regler");
+  FollowComparison(*ControllerPage, *compare, state_);
   PageControl1->setCurrentIndex(3);
   panelLayout->addWidget(PageControl1, 1);
 

@@ -38,6 +38,7 @@ namespace velmora {
 
 struct TMethod;
 
+class TControllerPage;
 class THelpWindow;
 
 // Window states as the system file stores them.
@@ -103,7 +104,8 @@ class TForm1 : public QWidget, public IBlockView {
   QStatusBar* StatusBar1 = nullptr;
   QMenu* PopupMenu1 = nullptr;
   QList<QPixmap> ImageList1;
-  THelpWindow* HelpWindow = nullptr;  // created on first use
+  THelpWindow* HelpWindow = nullptr;          // created on first use
+  TControllerPage* ControllerPage = nullptr;  // page "Regler"
 
  protected:
   void closeEvent(QCloseEvent* event) override;  // FormClose

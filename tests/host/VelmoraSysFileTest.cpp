@@ -74,7 +74,7 @@ TEST_F(SystemFile, RoundTripKeepsValuesAndPosition) {
 TEST_F(SystemFile, MalformedLinesKeepOldValuesAndTheSectionIsConsumed) {
   // Lenient geometry, a bad state, a page out of range, flags other than 0 and 1,
   // a lone CR and a lone LF inside lines.
-  Put("x\r\n12abc\r\n\r\n-7\r\n5\n\r\n9\r\n5\r\n1\r\n2\r\n0\r\nyes\r\n1\rz\r\nrest");
+  Put("x\r\n12abc\r\n\r\n-7\r\n5\n\r\n9\r\n6\r\n1\r\n2\r\n0\r\nyes\r\n1\rz\r\nrest");
   TSystemLines lines = Example();
   lines.PageIndex = 1;
   ReadSystemLines(Fd(), lines);
@@ -95,9 +95,11 @@ TEST_F(SystemFile, MalformedLinesKeepOldValuesAndTheSectionIsConsumed) {
   EXPECT_STREQ(rest, "rest");
 }
 
-// The fifth page "Vergleich" is 4; anything beyond keeps the page that was.
-TEST_F(SystemFile, PageLineTakesTheFivePages) {
-  for (const auto& [line, expected] : {std::pair{"0", 0}, {"4", 4}, {"5", 2}, {"-1", 2}}) {
+// The fifth page "Vergleich" is 4, the sixth "Regler" 5; anything beyond keeps
+// the page that was.
+TEST_F(SystemFile, PageLineTakesTheSixPages) {
+  for (const auto& [line, expected] :
+       {std::pair{"0", 0}, {"4", 4}, {"5", 5}, {"6", 2}, {"-1", 2}}) {
     SCOPED_TRACE(line);
     ASSERT_EQ(::ftruncate(Fd(), 0), 0);
     ::lseek(Fd(), 0, SEEK_SET);

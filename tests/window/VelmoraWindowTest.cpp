@@ -186,7 +186,7 @@ TEST(VelmoraWindow, PagesCarryTheirCaptionsAndLabels) {
   for (int i = 0; i < form.PageControl1->count(); ++i) pages << form.PageControl1->tabText(i);
   for (int i = 0; i < form.PageControl2->count(); ++i) subPages << form.PageControl2->tabText(i);
   EXPECT_EQ(pages, QStringList({"Signale original", "Signale normiert", "Analyse", "Identifikation",
-                                "Vergleich"}));
+                                "Vergleich", "Regler"}));
   EXPECT_EQ(subPages, QStringList({"P-T1-Tt", "P-T1-T2-(Tt)", "P-Tn", "P-T2S", "P-T3-Tt"}));
   // A few labels by the field they name, with their exact blanks.
   const std::pair<const char*, const char*> labels[] = {

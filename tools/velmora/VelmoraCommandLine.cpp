@@ -90,6 +90,19 @@ void AddCommands(CLI::App& app, TCommandLine& line) {
           "auto|off|WIDTH"));
   identify->add_flag("--compare", line.Compare, "run every method and rank the models");
   identify->add_flag("--refine", line.Refine, "with --compare, refine each model by least squares");
+  auto* tune = identify->add_flag("--tune", line.Tune,
+                                  "with --compare --refine, tune controllers on the best model");
+  identify
+      ->add_option_function<std::string>(
+          "--tau-c",
+          [&line](const std::string& text) {
+            long double tauC = 0;
+            ParseFiniteNumber(text, tauC);
+            line.TauC = static_cast<double>(tauC);
+          },
+          "SIMC's closed-loop time constant (default: L)")
+      ->check(NumberText())
+      ->needs(tune);
   identify->callback([&line] {
     if (!line.Demo && line.File.empty()) throw CLI::RequiredError("FILE");
   });

@@ -19,6 +19,10 @@ struct TCommandLine {
   std::optional<std::string> Plots;
   // After the method commands: every method at once, ranked, with Refine refined.
   bool Compare = false, Refine = false;
+  // After the comparison, which it implies with its refinement: the controllers
+  // of every tuning rule, with SIMC's tc when given.
+  bool Tune = false;
+  std::optional<double> TauC;
   TSimulateOptions Simulate;
 };
 

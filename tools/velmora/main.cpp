@@ -13,9 +13,12 @@
 #include <QGuiApplication>
 
 #include "components/OrbFamily.h"
+#include "design/VelmoraControllerText.h"
 #include "tools/velmora/VelmoraCommandLine.h"
 #include "tools/velmora/VelmoraCompareReport.h"
 #include "tools/velmora/VelmoraOutputFile.h"
+#include "tools/velmora/VelmoraTuneReport.h"
+#include "views/qt/VelmoraControllerPlot.h"
 #include "views/qt/VelmoraViewsQt.h"
 
 namespace {
@@ -39,9 +42,11 @@ std::string WritePng(const QImage& image, const std::string& dir, const std::str
 
 // The plots are drawn by the window's own routines, which need a GUI
 // application; without a display it runs offscreen. Returns the error of the
-// first image that could not be written. With a comparison, its plot follows.
+// first image that could not be written. With a comparison, its plot follows,
+// and with the controllers theirs.
 std::string WritePlotImages(velmora::TBlockState& state, const std::string& dir,
-                            const std::optional<std::vector<velmora::TCompareRow>>& comparison) {
+                            const std::optional<std::vector<velmora::TCompareRow>>& comparison,
+                            const std::optional<velmora::TTuneResult>& tuned) {
   if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
   static int argc = 1;
@@ -55,8 +60,13 @@ std::string WritePlotImages(velmora::TBlockState& state, const std::string& dir,
     if (!error.empty()) return error;
   }
   if (!comparison) return "";
-  return WritePng(velmora::RenderComparePlot(state, *comparison, velmora::kPlotImageSize), dir,
-                  "Vergleich", "Vergleich");
+  const std::string error =
+      WritePng(velmora::RenderComparePlot(state, *comparison, velmora::kPlotImageSize), dir,
+               "Vergleich", "Vergleich");
+  if (!error.empty() || !tuned) return error;
+  const auto selected = velmora::DefaultSelection(tuned->Rows);
+  return WritePng(velmora::RenderControllerPlot(tuned->Rows, selected, velmora::kPlotImageSize),
+                  dir, "Regler", "Regler");
 }
 
 // The output folders exist before any work starts, so that a folder that cannot
@@ -95,17 +105,25 @@ int Identify(const velmora::TCommandLine& line) {
         },
         resolved, messages);
     std::optional<std::vector<velmora::TCompareRow>> comparison;
-    if (line.Compare || line.Refine) comparison = velmora::CompareAll(state, line.Refine);
-    const std::string plotError = plots ? WritePlotImages(state, *plots, comparison) : "";
+    if (line.Compare || line.Refine || line.Tune)
+      comparison = velmora::CompareAll(state, line.Refine || line.Tune);
+    std::optional<velmora::TTuneResult> tuned;
+    if (line.Tune) {
+      tuned = velmora::TuneBestModel(*comparison, state, line.TauC);
+      if (!tuned->Model) messages.Entries.push_back({"tune", velmora::kNoTuneModelText});
+    }
+    const std::string plotError = plots ? WritePlotImages(state, *plots, comparison, tuned) : "";
     if (line.Json) {
       auto report = velmora::JsonReport(state, messages);
       if (comparison) velmora::AddComparisonJson(report, *comparison);
+      if (tuned) velmora::AddControllerJson(report, *tuned);
       // Typed field texts need not be UTF-8: they are printed with U+FFFD.
       std::cout << report.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace)
                 << "\n";
     } else {
       std::cout << velmora::TextReport(state, messages, resolved);
       if (comparison) std::cout << "\n" << velmora::ComparisonTable(*comparison);
+      if (tuned) std::cout << "\n" << velmora::ControllerTable(*tuned);
     }
     if (!plotError.empty()) {
       std::cerr << "velmora: " << plotError << "\n";

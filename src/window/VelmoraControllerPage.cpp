@@ -1,0 +1,167 @@
+#include "window/VelmoraControllerPage.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPushButton>
+#include <QTableView>
+#include <QVBoxLayout>
+#include <exception>
+#include <limits>
+
+#include "components/OrbMessages.h"
+#include "design/VelmoraControllerText.h"
+#include "design/VelmoraDesignChoice.h"
+#include "plot/qt/OrbQtCanvas.h"
+#include "views/VelmoraControllerView.h"
+#include "views/qt/VelmoraViewsQt.h"
+#include "window/VelmoraComparePage.h"
+
+namespace velmora {
+
+namespace {
+constexpr const char* kNoDesignModelText =
+    "Kein Modell: Auf der Seite „Vergleich“ mit „Alle ermitteln“ Modelle bestimmen.";
+}  // namespace
+
+TControllerPage::TControllerPage(QWidget* parent) : QWidget(parent), table_(this) {
+  setObjectName("ReglerSheet");
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(2, 2, 2, 2);
+  layout->setSpacing(2);
+
+  ModelLabel = new QLabel(this);
+  ModelLabel->setObjectName("ControllerModelLabel");
+  ModelLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  ModelLabel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+  layout->addWidget(ModelLabel);
+
+  PaintBox = new TPaintBox(this);
+  PaintBox->setObjectName("ControllerPaintBox");
+  layout->addWidget(PaintBox, 3);
+  TableView = new QTableView(this);
+  TableView->setObjectName("ControllerTable");
+  TableView->setModel(&table_);
+  TableView->setSelectionBehavior(QAbstractItemView::SelectRows);
+  TableView->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  TableView->verticalHeader()->hide();
+  TableView->verticalHeader()->setDefaultSectionSize(TableView->fontMetrics().height() + 4);
+  TableView->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+  layout->addWidget(TableView, 2);
+  PaintBox->OnPaint = [this](QPainter& painter) { Paint(painter); };
+  connect(TableView->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+          [this] { SelectionChanged(); });
+
+  auto* panel = new QHBoxLayout;
+  auto* label = new QLabel("τc (SIMC) =", this);
+  TauCEdit = new QLineEdit(this);
+  TauCEdit->setObjectName("TauCEdit");
+  TauCEdit->setPlaceholderText("L");
+  TauCEdit->setToolTip(
+      "Zeitkonstante des geschlossenen Kreises für SIMC; leer: gleich der Totzeit L");
+  TauCEdit->setFixedWidth(TauCEdit->fontMetrics().horizontalAdvance("-0.000e-000") + 10);
+  label->setBuddy(TauCEdit);
+  connect(TauCEdit, &QLineEdit::editingFinished, this, [this] { TauCEditExit(); });
+  CopyButton = new QPushButton("Regler kopieren", this);
+  CopyButton->setObjectName("CopyControllerButton");
+  connect(CopyButton, &QPushButton::clicked, this, [this] { CopyButtonClick(); });
+  panel->addWidget(label);
+  panel->addWidget(TauCEdit);
+  panel->addStretch();
+  panel->addWidget(CopyButton);
+  layout->addLayout(panel);
+  ShowModel();
+  SelectionChanged();
+}
+
+void TControllerPage::SetModel(std::optional<TDesignModel> model) {
+  model_ = std::move(model);
+  ShowModel();
+  Retune();
+}
+
+std::optional<double> TControllerPage::TauC() const {
+  QString text = TauCEdit->text().trimmed();
+  if (text.isEmpty()) return std::nullopt;
+  bool ok = false;
+  const double value = QLocale::c().toDouble(text.replace(',', '.'), &ok);
+  return ok ? value : std::numeric_limits<double>::quiet_NaN();
+}
+
+void TControllerPage::TauCEditExit() {
+  Retune();
+}
+
+void TControllerPage::CopyButtonClick() {
+  if (!model_) return;
+  const std::vector<int> rows = SelectedRows();
+  const std::string text = ControllerText(table_.Rows(), rows, model_->PlainLine);
+  QGuiApplication::clipboard()->setText(QString::fromStdString(text));
+}
+
+std::vector<int> TControllerPage::SelectedRows() const {
+  std::vector<int> rows;
+  for (int row = 0; row < table_.rowCount(); ++row)
+    if (TableView->selectionModel()->isRowSelected(row)) rows.push_back(row);
+  return rows;
+}
+
+void TControllerPage::SelectRows(const std::vector<int>& rows) {
+  QItemSelection selection;
+  const int last = table_.columnCount() - 1;
+  for (int row : rows) selection.select(table_.index(row, 0), table_.index(row, last));
+  TableView->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+  if (!rows.empty()) TableView->scrollTo(table_.index(rows.front(), 0));
+}
+
+void TControllerPage::Retune() {
+  const std::vector<int> kept = SelectedRows();
+  std::vector<TControllerRow> rows;
+  // A handler never lets an error escape into the host's event loop.
+  try {
+    if (model_) rows = TuneControllers(model_->Plant, TauC());
+  } catch (const std::exception& error) {
+    orb::MessageSink().ShowMessageBox(error.what(), "Velmora", orb::kMbIconStop);
+  }
+  table_.SetRows(std::move(rows));
+  SelectRows(kept.empty() ? DefaultSelection(table_.Rows()) : kept);
+  SelectionChanged();
+}
+
+void TControllerPage::ShowModel() {
+  if (!model_) {
+    ModelLabel->setText(kNoDesignModelText);
+    return;
+  }
+  ModelLabel->setText(QString::fromStdString("Modell (" + model_->Source + "): " + model_->Formula +
+                                             "\nRegeln lesen " +
+                                             DescriptionText(model_->Plant.FirstOrder)));
+}
+
+void TControllerPage::SelectionChanged() {
+  CopyButton->setEnabled(model_ && !SelectedRows().empty());
+  PaintBox->update();
+}
+
+void TControllerPage::Paint(QPainter& painter) {
+  orb::TQtCanvas canvas(painter);
+  PaintControllerPlot(canvas, ClientRect(PaintBox->size()),
+                      LoopCurves(table_.Rows(), SelectedRows()));
+}
+
+void FollowComparison(TControllerPage& page, const TComparePage& compare, TBlockState& state) {
+  auto* table = compare.findChild<QTableView*>("CompareTable");
+  auto follow = [&page, &compare, &state] {
+    page.SetModel(ComparisonModel(compare.Model().Rows(), compare.SelectedRow(), state));
+  };
+  // A reset without rows selects none, a new ranking selects its best row.
+  QObject::connect(table->model(), &QAbstractItemModel::modelReset, &page, follow);
+  QObject::connect(table->selectionModel(), &QItemSelectionModel::selectionChanged, &page, follow);
+}
+
+}  // namespace velmora
