@@ -29,17 +29,26 @@ std::string Lag(double t) {
   return "(1 + " + Time(t) + " s)";
 }
 
+// In parentheses, built by appending: GCC 12 at -O3 warns falsely (-Wrestrict)
+// on a literal prepended to a temporary string.
+std::string Grouped(const std::string& inner) {
+  std::string text = "(";
+  text += inner;
+  text += ")";
+  return text;
+}
+
 std::string Denominator(const TStepModel& m) {
   const auto& p = m.Params;
   switch (m.Kind) {
     case TStructureKind::kPT1Tt:
       return Lag(p[1]);
     case TStructureKind::kPT2Tt:
-      return "(" + Lag(p[1]) + Lag(p[2]) + ")";
+      return Grouped(Lag(p[1]) + Lag(p[2]));
     case TStructureKind::kPTnTt:
       return m.Order == 1 ? Lag(p[1]) : Lag(p[1]) + "^" + std::to_string(m.Order);
     case TStructureKind::kPT3Tt:
-      return "(" + Lag(p[1]) + Lag(p[2]) + "^2)";
+      return Grouped(Lag(p[1]) + Lag(p[2]) + "^2");
     case TStructureKind::kPT2STt:
       return "(1 + " + Time(2 * p[1] / p[2]) + " s + " + Time(1 / (p[2] * p[2])) + " s^2)";
     case TStructureKind::kIT1Tt:
