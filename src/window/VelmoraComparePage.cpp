@@ -225,9 +225,17 @@ void TComparePage::Paint(QPainter& painter) {
   QImage image(paintBox_->size(), QImage::Format_RGB32);
   {
     orb::TQtCanvas canvas(image);
-    view_.Paint(canvas, ClientRect(paintBox_->size()), model_->Rows(), SelectedRow());
+    PaintPlot(canvas, PlotRect());
   }
   painter.drawImage(0, 0, image);
+}
+
+void TComparePage::PaintPlot(orb::TCanvas& canvas, const orb::TRect& box) {
+  view_.Paint(canvas, box, model_->Rows(), SelectedRow());
+}
+
+orb::TRect TComparePage::PlotRect() const {
+  return ClientRect(paintBox_->size());
 }
 
 }  // namespace velmora

@@ -53,6 +53,11 @@ class TComparePage : public QWidget {
   const TCompareTableModel& Model() const { return *model_; }
   int SelectedRow() const;
 
+  // The plot as the page shows it, drawn into box of any canvas (a printer's);
+  // PlotRect is the client rectangle of the page's paint box.
+  void PaintPlot(orb::TCanvas& canvas, const orb::TRect& box);
+  orb::TRect PlotRect() const;
+
  private:
   void Run(bool refine);
   void Show(std::vector<TCompareRow> rows);

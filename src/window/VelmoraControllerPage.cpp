@@ -150,8 +150,15 @@ void TControllerPage::SelectionChanged() {
 
 void TControllerPage::Paint(QPainter& painter) {
   orb::TQtCanvas canvas(painter);
-  PaintControllerPlot(canvas, ClientRect(PaintBox->size()),
-                      LoopCurves(table_.Rows(), SelectedRows()));
+  PaintPlot(canvas, PlotRect());
+}
+
+void TControllerPage::PaintPlot(orb::TCanvas& canvas, const orb::TRect& box) const {
+  PaintControllerPlot(canvas, box, LoopCurves(table_.Rows(), SelectedRows()));
+}
+
+orb::TRect TControllerPage::PlotRect() const {
+  return ClientRect(PaintBox->size());
 }
 
 void FollowComparison(TControllerPage& page, const TComparePage& compare, TBlockState& state) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "design/VelmoraDesignPlant.h"
+#include "plot/OrbCanvas.h"
 #include "state/VelmoraState.h"
 #include "window/VelmoraControllerTable.h"
 #include "window/VelmoraPaintBox.h"
@@ -40,6 +41,11 @@ class TControllerPage : public QWidget {
   // SIMC's tc as the field gives it: empty for the default, tc = L. Text that
   // is no number counts as an invalid tc, which SIMC then refuses.
   std::optional<double> TauC() const;
+
+  // The plot as the page shows it, drawn into box of any canvas (a printer's);
+  // PlotRect is the client rectangle of PaintBox.
+  void PaintPlot(orb::TCanvas& canvas, const orb::TRect& box) const;
+  orb::TRect PlotRect() const;
 
   // Event handlers.
   void TauCEditExit();

@@ -4,11 +4,14 @@
 #include <QMouseEvent>
 #include <QObject>
 #include <QPainter>
+#include <QTabWidget>
 #include <array>
 
 #include "plot/qt/OrbQtCanvas.h"
 #include "views/qt/VelmoraPrint.h"
 #include "views/qt/VelmoraViewsQt.h"
+#include "window/VelmoraComparePage.h"
+#include "window/VelmoraControllerPage.h"
 #include "window/VelmoraFm.h"
 
 namespace velmora {
@@ -103,8 +106,26 @@ class TViewsBinding : public QObject {
     form_.PaintBox(n)->unsetCursor();
   }
 
+  // The pages "Vergleich" and "Regler" print their own plots, the others one of the four.
   void ToolButton10Click() {
     const int page = form_.ActivePageIndex();
+    QWidget* sheet = form_.PageControl1->widget(page);
+    if (auto* compare = dynamic_cast<TComparePage*>(sheet)) {
+      PrintActivePage(
+          form_.State(), "Vergleich",
+          [compare, box = compare->PlotRect()](orb::TCanvas& c) { compare->PaintPlot(c, box); },
+          PdfFallbackDir());
+      return;
+    }
+    if (auto* controller = dynamic_cast<TControllerPage*>(sheet)) {
+      PrintActivePage(
+          form_.State(), "Regler",
+          [controller, box = controller->PlotRect()](orb::TCanvas& c) {
+            controller->PaintPlot(c, box);
+          },
+          PdfFallbackDir());
+      return;
+    }
     const QSize size = form_.PaintBox(PaintBoxOfPage(page))->size();
     PrintActivePage(views_, page, ClientRect(size), PdfFallbackDir());
   }

@@ -1,22 +1,31 @@
 // The page "Vergleich" offscreen: its buttons run the comparison without a
 // message box, the table ranks and marks, the plot paints, the clipboard gets
-// the model's texts.
+// the model's texts; the print button prints this page's plot and page "Regler"'s.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
+#include <QFile>
 #include <QFont>
+#include <QPrinterInfo>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "components/OrbMessages.h"
 #include "identification/IdentTestSupport.h"
 #include "refine/RefineModels.h"
+#include "views/qt/VelmoraPrint.h"
 #include "window/VelmoraComparePage.h"
 #include "window/VelmoraFm.h"
+#include "window/VelmoraViewsBinding.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
@@ -114,6 +123,67 @@ TEST_F(ComparePage, FlatRecordingGivesRowsWithMessagesAndNothingToCopy) {
   EXPECT_FALSE(model.data(model.index(0, 0), Qt::FontRole).isValid());
   EXPECT_FALSE(form.findChild<QPushButton*>("CopyModelButton")->isEnabled());
   form.findChild<QWidget*>("PaintBox5")->grab();
+}
+
+// Sets an environment variable for a scope.
+class TScopedEnv {
+ public:
+  TScopedEnv(const char* name, const QString& value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    setenv(name, value.toLocal8Bit().constData(), 1);
+  }
+  ~TScopedEnv() {
+    if (old_)
+      setenv(name_, old_->c_str(), 1);
+    else
+      unsetenv(name_);
+  }
+  TScopedEnv(const TScopedEnv&) = delete;
+  TScopedEnv& operator=(const TScopedEnv&) = delete;
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+// Only the normalised recording is there: the original signals would print a
+// blank page, without a font, where these pages print axes and legends.
+TEST_F(ComparePage, PrintingVergleichAndReglerPrintsTheirOwnPlots) {
+  if (!QPrinterInfo::defaultPrinter().isNull()) GTEST_SKIP() << "a printer is configured";
+  // A home of its own without user folders: the PDFs go into its Documents.
+  QTemporaryDir home;
+  ASSERT_TRUE(home.isValid());
+  const TScopedEnv homeEnv("HOME", home.path());
+  const TScopedEnv configEnv("XDG_CONFIG_HOME", home.filePath("config"));
+  const QDir dir(PdfFallbackDir());
+  ASSERT_TRUE(dir.absolutePath().startsWith(home.path())) << dir.absolutePath().toStdString();
+
+  AttachViews(form);
+  form.resize(900, 700);
+  Record({TStructureKind::kPT2Tt, 1, {0.8, 4, 1, 2}}, 1000, 40);
+  form.SetActivePageIndex(4);
+  Click("AllMethodsButton");
+  ASSERT_EQ(Page().SelectedRow(), 0);
+
+  const struct {
+    int Page;
+    const char* Name;
+  } cases[] = {{4, "Vergleich"}, {5, "Regler"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    form.SetActivePageIndex(c.Page);
+    form.findChild<QToolButton*>("ToolButton10")->click();
+    const QStringList files = dir.entryList({QString("Velmora-Druck-%1-*.pdf").arg(c.Name)});
+    ASSERT_EQ(files.size(), 1) << dir.entryList().join(", ").toStdString();
+    const std::string path = dir.filePath(files[0]).toStdString();
+    EXPECT_EQ(form.State().StatusText, "Kein Drucker – gedruckt in " + path);
+    QFile pdf(dir.filePath(files[0]));
+    ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+    const QByteArray contents = pdf.readAll();
+    EXPECT_TRUE(contents.startsWith("%PDF"));
+    EXPECT_TRUE(contents.contains("/FontFile")) << "the page's plot, not a blank page";
+  }
+  EXPECT_TRUE(messages.Messages.empty());
 }
 
 }  // namespace

@@ -13,8 +13,20 @@
 
 namespace velmora {
 
+namespace {
+TPagePainter PlotOfPage(TPlotViews& views, int pageIndex, const orb::TRect& box) {
+  return [&views, pageIndex, box](orb::TCanvas& canvas) {
+    views.PrintPaint(PaintBoxOfPage(pageIndex), canvas, box, true);
+  };
+}
+}  // namespace
+
 bool PrintPage(TPlotViews& views, int pageIndex, const orb::TRect& box, QPrinter& printer,
                std::string& error) {
+  return PrintPage(PlotOfPage(views, pageIndex, box), printer, error);
+}
+
+bool PrintPage(const TPagePainter& paint, QPrinter& printer, std::string& error) {
   QPainter painter;
   if (!painter.begin(&printer)) {
     error = "Der Druck konnte nicht begonnen werden.";
@@ -22,7 +34,7 @@ bool PrintPage(TPlotViews& views, int pageIndex, const orb::TRect& box, QPrinter
   }
   try {
     orb::TQtCanvas canvas(painter);
-    views.PrintPaint(PaintBoxOfPage(pageIndex), canvas, box, true);
+    paint(canvas);
   } catch (const std::exception& e) {
     // The job is not left open: a printer drops it, a file of a part of a page
     // is removed.
@@ -41,10 +53,7 @@ namespace {
 // on paper at this resolution; at a printer's full one they thin to hairlines.
 constexpr int kPrintDpi = 150;
 
-QString PdfName(int pageIndex) {
-  static const char* const pages[] = {"Signale-original", "Signale-normiert", "Analyse",
-                                      "Identifikation"};
-  const char* page = pages[PaintBoxOfPage(pageIndex) - 1];
+QString PdfName(const QString& page) {
   return QString("Velmora-Druck-%1-%2.pdf")
       .arg(page, QDateTime::currentDateTime().toString("yyyyMMdd-HHmmss"));
 }
@@ -52,21 +61,28 @@ QString PdfName(int pageIndex) {
 
 void PrintActivePage(TPlotViews& views, int pageIndex, const orb::TRect& box,
                      const QString& pdfDir) {
-  TBlockState& state = views.State();
+  static const char* const pages[] = {"Signale-original", "Signale-normiert", "Analyse",
+                                      "Identifikation"};
+  PrintActivePage(views.State(), pages[PaintBoxOfPage(pageIndex) - 1],
+                  PlotOfPage(views, pageIndex, box), pdfDir);
+}
+
+void PrintActivePage(TBlockState& state, const QString& pageName, const TPagePainter& paint,
+                     const QString& pdfDir) {
   const QPrinterInfo info = QPrinterInfo::defaultPrinter();
   std::string error;
   if (!info.isNull()) {
     QPrinter printer(info, QPrinter::HighResolution);
     printer.setResolution(kPrintDpi);
-    if (!PrintPage(views, pageIndex, box, printer, error)) state.StatusText = error;
+    if (!PrintPage(paint, printer, error)) state.StatusText = error;
   } else {
     QDir().mkpath(pdfDir);
-    const QString path = QDir(pdfDir).absoluteFilePath(PdfName(pageIndex));
+    const QString path = QDir(pdfDir).absoluteFilePath(PdfName(pageName));
     QPrinter printer(QPrinter::HighResolution);
     printer.setResolution(kPrintDpi);
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(path);
-    state.StatusText = PrintPage(views, pageIndex, box, printer, error)
+    state.StatusText = PrintPage(paint, printer, error)
                            ? "Kein Drucker – gedruckt in " + path.toStdString()
                            : error;
   }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 #include <string>
 
 #include "plot/OrbCanvas.h"
@@ -19,10 +20,20 @@ namespace velmora {
 bool PrintPage(TPlotViews& views, int pageIndex, const orb::TRect& box, QPrinter& printer,
                std::string& error);
 
+// Draws a page's plot onto the printer's canvas.
+using TPagePainter = std::function<void(orb::TCanvas& canvas)>;
+
+// The same for a plot of a page beyond the four above.
+bool PrintPage(const TPagePainter& paint, QPrinter& printer, std::string& error);
+
 // ToolButton10Click: prints on the default printer, or into a new PDF file in
 // pdfDir (made when missing) when none is configured, named after the page and
 // the time. The status text tells where a PDF went or why the print failed.
 void PrintActivePage(TPlotViews& views, int pageIndex, const orb::TRect& box,
+                     const QString& pdfDir);
+
+// The same for a page beyond the four; pageName goes into the PDF's name.
+void PrintActivePage(TBlockState& state, const QString& pageName, const TPagePainter& paint,
                      const QString& pdfDir);
 
 // Where PDF pages go without a printer: the documents folder, else home.
