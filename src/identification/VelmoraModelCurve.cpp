@@ -25,11 +25,20 @@ long double IntPower(long double base, int32_t exponent) {
   return result;
 }
 
+// Below this exponent the decaying term of a response is less than 2^-76 even
+// after a division by a root of at least kMinRoot, so 1 minus it rounds to 1 in
+// extended precision (that takes less than 2^-65): the response is the gain
+// times 1 without an exponential, whose underflow takes glibc's slow errno path.
+constexpr long double kVanishing = -60;
+constexpr long double kMinRoot = 0x1p-10L;
+
 long double Response(const TPT1TtModel& m, long double t) {
   if (t < m.DeadTime) return 0;
   // Without a time constant the formula has no value from the dead time on.
   if (m.T1 == 0) return std::numeric_limits<long double>::quiet_NaN();
-  return m.Gain * (1 - std::exp(-(t - m.DeadTime) / m.T1));
+  const long double x = -(t - m.DeadTime) / m.T1;
+  if (x < kVanishing) return m.Gain * 1;
+  return m.Gain * (1 - std::exp(x));
 }
 
 long double Response(const TPT1T2Model& m, long double t) {
@@ -47,11 +56,49 @@ long double Response(const TPTnModel& m, long double t) {
   return m.Gain * s;
 }
 
+// The P-T2S response with the terms that do not depend on t formed once, as
+// the formula forms them.
+class TPT2SResponse {
+ public:
+  explicit TPT2SResponse(const TPT2SModel& m)
+      : gain_(m.Gain),
+        root_(std::sqrt(1 - m.D * m.D)),
+        decay_(-m.D * m.W0),
+        frequency_(m.W0 * root_),
+        phase_(std::atan(m.D / root_)) {}
+  long double operator()(long double t) const {
+    const long double exponent = decay_ * t, angle = frequency_ * t - phase_;
+    // The cosine of a large angle needs a slow reduction; where the decay has
+    // made the whole term vanish it is not needed.
+    if (exponent < kVanishing && root_ >= kMinRoot && std::isfinite(angle)) return gain_ * 1;
+    return gain_ * (1 - std::exp(exponent) / root_ * std::cos(angle));
+  }
+
+ private:
+  long double gain_, root_, decay_, frequency_, phase_;
+};
+
 long double Response(const TPT2SModel& m, long double t) {
-  const long double root = std::sqrt(1 - m.D * m.D);
-  return m.Gain *
-         (1 - std::exp(-m.D * m.W0 * t) / root * std::cos(m.W0 * root * t - std::atan(m.D / root)));
+  return TPT2SResponse(m)(t);
 }
+
+// The extended evaluation of a whole curve: per model, what can be formed
+// once is.
+template <typename Model>
+class TExtendedResponse {
+ public:
+  explicit TExtendedResponse(const Model& m) : m_(m) {}
+  long double operator()(long double t) const { return Response(m_, t); }
+
+ private:
+  Model m_;
+};
+
+template <>
+class TExtendedResponse<TPT2SModel> : public TPT2SResponse {
+ public:
+  using TPT2SResponse::TPT2SResponse;
+};
 
 // ---- Doubles with an error bound -------------------------------------------
 //
@@ -315,6 +362,7 @@ struct TPadded {
 template <typename Curve, typename Model>
 int32_t Evaluate(const Model& model, const float* times, float* values, int32_t n) {
   const Curve curve(model);
+  const TExtendedResponse<Model> response(model);
   int32_t extended = 0;
   TBlock block;
   TPadded tail;
@@ -334,7 +382,7 @@ int32_t Evaluate(const Model& model, const float* times, float* values, int32_t 
     }
     for (int32_t i = 0; i < count; ++i) {
       if (block.Decided[i]) continue;
-      y[i] = static_cast<float>(Response(model, t[i]));
+      y[i] = static_cast<float>(response(t[i]));
       ++extended;
     }
     if (count < kBlock) std::copy_n(y, count, values + begin);
