@@ -37,6 +37,17 @@ void FillResponse(velmora::TBlockState& state, int n, double dt, bool oscillatin
   }
 }
 
+// The two responses of n samples over 40 s, with the messages silenced.
+struct TResponses {
+  explicit TResponses(int64_t n) : Sink(&Silent) {
+    FillResponse(Lag, static_cast<int>(n), 40.0 / n, false);
+    FillResponse(Oscillation, static_cast<int>(n), 40.0 / n, true);
+  }
+  TSilent Silent;
+  orb::TScopedMessageSink Sink;
+  velmora::TBlockState Lag, Oscillation;
+};
+
 // The same responses with a little uniform noise on the output, from a fixed
 // generator so every run sees the same recording.
 void AddNoise(velmora::TBlockState& state, double amplitude) {
@@ -54,12 +65,8 @@ void AddNoise(velmora::TBlockState& state, double amplitude) {
 // Küpfmüller on the lag and P-T2S on the oscillation, with noise: their cost
 // per sample should not grow with the length of the recording.
 void NoisyKuepfmuellerAndPT2S(benchmark::State& run) {
-  TSilent silent;
-  orb::TScopedMessageSink sink(&silent);
-  const int n = static_cast<int>(run.range(0));
-  velmora::TBlockState lag, oscillation;
-  FillResponse(lag, n, 40.0 / n, false);
-  FillResponse(oscillation, n, 40.0 / n, true);
+  TResponses responses(run.range(0));
+  velmora::TBlockState &lag = responses.Lag, &oscillation = responses.Oscillation;
   AddNoise(lag, 0.02);
   AddNoise(oscillation, 0.02);
   // Noise can hide the plant type from the analysis; the user then picks it.
@@ -72,17 +79,13 @@ void NoisyKuepfmuellerAndPT2S(benchmark::State& run) {
     velmora::PT2SButtonClick(oscillation);
     benchmark::DoNotOptimize(lag.FModelOutput.Count());
   }
-  run.SetItemsProcessed(run.iterations() * n);
+  run.SetItemsProcessed(run.iterations() * run.range(0));
 }
 BENCHMARK(NoisyKuepfmuellerAndPT2S)->Arg(1'000'000)->Arg(10'000'000)->Unit(benchmark::kMillisecond);
 
 void AnalysisAndSixMethods(benchmark::State& run) {
-  TSilent silent;
-  orb::TScopedMessageSink sink(&silent);
-  const int n = static_cast<int>(run.range(0));
-  velmora::TBlockState lag, oscillation;
-  FillResponse(lag, n, 40.0 / n, false);
-  FillResponse(oscillation, n, 40.0 / n, true);
+  TResponses responses(run.range(0));
+  velmora::TBlockState &lag = responses.Lag, &oscillation = responses.Oscillation;
   for (auto _ : run) {
     velmora::AnalyzeButtonClick(lag);
     velmora::Button10Click(lag);
