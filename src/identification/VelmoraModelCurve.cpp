@@ -191,6 +191,29 @@ bool Decide(TBounded y, float& out) {
          (std::bit_cast<uint32_t>(low) == std::bit_cast<uint32_t>(high));
 }
 
+// The gain that scales a whole response. A gain of exactly 0 (an analysis that
+// found none) makes every finite response a zero, whose sign is the product of
+// the signs: the rest decides it wherever its bound keeps it away from 0 and
+// from infinity, where the product's bound alone could never choose between -0
+// and +0.
+struct TGain {
+  explicit TGain(long double gain) : Value(FromExtended(gain)), Negative(std::signbit(gain)) {}
+  TBounded Value;
+  bool Negative;
+};
+
+// With ZeroGain the gain is exactly 0; the loops are compiled for each case, so
+// the usual one stays as lean as without it.
+template <bool ZeroGain>
+bool Decide(const TGain& gain, TBounded rest, float& out) {
+  if constexpr (ZeroGain) {
+    out = gain.Negative != std::signbit(rest.V) ? -0.0f : 0.0f;
+    return std::isless(2 * rest.E + kRound * std::fabs(rest.V), std::fabs(rest.V));
+  } else {
+    return Decide(gain.Value * rest, out);
+  }
+}
+
 // ---- Blocks of samples --------------------------------------------------------
 //
 // The curves run on blocks of a fixed size, in loops without branches, so
@@ -231,7 +254,7 @@ void Apply(const double* arguments, double* values) {
 class TPT1TtCurve {
  public:
   explicit TPT1TtCurve(const TPT1TtModel& m)
-      : gain_(FromExtended(m.Gain)), deadTime_(FromExtended(m.DeadTime)), t1_(FromExtended(m.T1)) {
+      : gain_(m.Gain), deadTime_(FromExtended(m.DeadTime)), t1_(FromExtended(m.T1)) {
     // A single time t lies below the dead time exactly when it lies below the
     // smallest double not below it.
     start_ = static_cast<double>(m.DeadTime);
@@ -239,11 +262,12 @@ class TPT1TtCurve {
     valid_ = m.T1 != 0;
   }
   bool Valid() const { return valid_; }
+  template <bool ZeroGain>
   void Run(const float* t, float* y, TBlock& b) const {
     for (int32_t i = 0; i < kBlock; ++i) b.Set(i, -(Exact(t[i]) - deadTime_) / t1_);
     Apply<Sleef_expd2_u10>(b.Argument, b.Value);
     for (int32_t i = 0; i < kBlock; ++i)
-      b.Decided[i] = Decide(gain_ * (Exact(1) - b.Exp1(i)), y[i]);
+      b.Decided[i] = Decide<ZeroGain>(gain_, Exact(1) - b.Exp1(i), y[i]);
     // Before the dead time the response is 0; in a loop of its own, so the
     // one above stays free of the comparison and vectorises.
     for (int32_t i = 0; i < kBlock; ++i) {
@@ -255,7 +279,8 @@ class TPT1TtCurve {
   }
 
  private:
-  TBounded gain_, deadTime_, t1_;
+  TGain gain_;
+  TBounded deadTime_, t1_;
   double start_;
   bool valid_;
 };
@@ -263,7 +288,7 @@ class TPT1TtCurve {
 class TPT1T2Curve {
  public:
   explicit TPT1T2Curve(const TPT1T2Model& m)
-      : gain_(FromExtended(m.Gain)), t1_(FromExtended(m.T1)), t2_(FromExtended(m.T2)) {
+      : gain_(m.Gain), t1_(FromExtended(m.T1)), t2_(FromExtended(m.T2)) {
     const long double d = m.T1 - m.T2;
     valid_ = d != 0;
     if (valid_) {
@@ -272,6 +297,7 @@ class TPT1T2Curve {
     }
   }
   bool Valid() const { return valid_; }
+  template <bool ZeroGain>
   void Run(const float* t, float* y, TBlock& b) const {
     for (int32_t i = 0; i < kBlock; ++i) {
       b.Set(i, -Exact(t[i]) / t1_);
@@ -280,11 +306,12 @@ class TPT1T2Curve {
     Apply<Sleef_expd2_u10>(b.Argument, b.Value);
     Apply<Sleef_expd2_u10>(b.Argument2, b.Value2);
     for (int32_t i = 0; i < kBlock; ++i)
-      b.Decided[i] = Decide(gain_ * (Exact(1) - c1_ * b.Exp1(i) + c2_ * b.Exp2(i)), y[i]);
+      b.Decided[i] = Decide<ZeroGain>(gain_, Exact(1) - c1_ * b.Exp1(i) + c2_ * b.Exp2(i), y[i]);
   }
 
  private:
-  TBounded gain_, t1_, t2_, c1_, c2_;
+  TGain gain_;
+  TBounded t1_, t2_, c1_, c2_;
   bool valid_;
 };
 
@@ -293,11 +320,11 @@ class TPTnCurve {
   // Up to 12! the factorial is exact, and so is x^j / j! as a recurrence.
   static constexpr int32_t kMaxOrder = 12;
 
-  explicit TPTnCurve(const TPTnModel& m)
-      : gain_(FromExtended(m.Gain)), t_(FromExtended(m.T)), order_(m.Order) {
+  explicit TPTnCurve(const TPTnModel& m) : gain_(m.Gain), t_(FromExtended(m.T)), order_(m.Order) {
     valid_ = m.T != 0 && m.Order <= kMaxOrder;
   }
   bool Valid() const { return valid_; }
+  template <bool ZeroGain>
   void Run(const float* t, float* y, TBlock& b) const {
     for (int32_t i = 0; i < kBlock; ++i) {
       const TBounded x = Exact(t[i]) / t_;
@@ -315,11 +342,12 @@ class TPTnCurve {
         b.Term[i] = b.Term[i] * TBounded{b.Argument2[i], b.Bound2[i]} / j;
       for (int32_t i = 0; i < kBlock; ++i) b.Sum[i] = b.Sum[i] - b.Term[i] * b.Decay[i];
     }
-    for (int32_t i = 0; i < kBlock; ++i) b.Decided[i] = Decide(gain_ * b.Sum[i], y[i]);
+    for (int32_t i = 0; i < kBlock; ++i) b.Decided[i] = Decide<ZeroGain>(gain_, b.Sum[i], y[i]);
   }
 
  private:
-  TBounded gain_, t_;
+  TGain gain_;
+  TBounded t_;
   int32_t order_;
   bool valid_;
 };
@@ -327,7 +355,7 @@ class TPTnCurve {
 class TPT2SCurve {
  public:
   // The per-sample invariants in extended precision, as the formula forms them.
-  explicit TPT2SCurve(const TPT2SModel& m) : gain_(FromExtended(m.Gain)) {
+  explicit TPT2SCurve(const TPT2SModel& m) : gain_(m.Gain) {
     const long double root = std::sqrt(1 - m.D * m.D);
     root_ = FromExtended(root);
     decay_ = FromExtended(-m.D * m.W0);
@@ -337,6 +365,7 @@ class TPT2SCurve {
              std::isfinite(phase_.V);
   }
   bool Valid() const { return valid_; }
+  template <bool ZeroGain>
   void Run(const float* t, float* y, TBlock& b) const {
     for (int32_t i = 0; i < kBlock; ++i) {
       b.Set(i, decay_ * Exact(t[i]));
@@ -345,11 +374,12 @@ class TPT2SCurve {
     Apply<Sleef_expd2_u10>(b.Argument, b.Value);
     Apply<Sleef_cosd2_u10>(b.Argument2, b.Value2);
     for (int32_t i = 0; i < kBlock; ++i)
-      b.Decided[i] = Decide(gain_ * (Exact(1) - b.Exp1(i) / root_ * b.Cos2(i)), y[i]);
+      b.Decided[i] = Decide<ZeroGain>(gain_, Exact(1) - b.Exp1(i) / root_ * b.Cos2(i), y[i]);
   }
 
  private:
-  TBounded gain_, root_, decay_, frequency_, phase_;
+  TGain gain_;
+  TBounded root_, decay_, frequency_, phase_;
   bool valid_;
 };
 
@@ -363,6 +393,7 @@ template <typename Curve, typename Model>
 int32_t Evaluate(const Model& model, const float* times, float* values, int32_t n) {
   const Curve curve(model);
   const TExtendedResponse<Model> response(model);
+  const bool zeroGain = model.Gain == 0;
   int32_t extended = 0;
   TBlock block;
   TPadded tail;
@@ -375,8 +406,10 @@ int32_t Evaluate(const Model& model, const float* times, float* values, int32_t 
       t = tail.Times;
       y = tail.Values;
     }
-    if (curve.Valid()) {
-      curve.Run(t, y, block);
+    if (curve.Valid() && zeroGain) {
+      curve.template Run<true>(t, y, block);
+    } else if (curve.Valid()) {
+      curve.template Run<false>(t, y, block);
     } else {
       std::fill_n(block.Decided, count, false);
     }

@@ -64,7 +64,9 @@ class TRandom {
 };
 
 TClosedModel RandomModel(TRandom& r, int structure, long double& span) {
-  const long double gain = r.Parameter((r.Integer(0, 7) ? 1 : -1) * r.Decades(-3, 3));
+  // One model in sixteen has the gain 0 (or -0) of an analysis that found none.
+  const long double sign = r.Integer(0, 7) ? 1 : -1;
+  const long double gain = r.Integer(0, 15) ? r.Parameter(sign * r.Decades(-3, 3)) : sign * 0;
   switch (structure) {
     case 0: {
       const long double t1 = r.Parameter(r.Decades(-2, 3));
@@ -145,6 +147,11 @@ TEST(EvaluateModelCurve, MatchesTheExtendedPathAtTheEdges) {
       {"growing", TPT2SModel{1, -0.1L, 2}},
       {"damping of 1", TPT2SModel{1, 1, 2}},
       {"damping above 1", TPT2SModel{1, 1.5L, 2}},
+      {"P-T1-Tt gain of 0", TPT1TtModel{0, 0.5L, 1.5L}},
+      {"P-T1-Tt gain of 0, negative time constant", TPT1TtModel{0, 0, -2}},
+      {"P-T1-T2 gain of -0", TPT1T2Model{-0.0L, 2, 0.5L}},
+      {"P-Tn gain of 0", TPTnModel{0, 1, 3}},
+      {"P-T2S gain of -0, growing", TPT2SModel{-0.0L, -0.1L, 2}},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
