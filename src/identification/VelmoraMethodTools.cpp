@@ -32,53 +32,27 @@ long double StepWidth(const TBlockState& state) {
   return static_cast<long double>(state.FNormTime[1]) - state.FNormTime[0];
 }
 
-namespace {
-// The five-point slope magnitude at c, as the search defines it.
-long double FivePointSlope(const float* y, int32_t c, long double denominator) {
-  return std::fabs(static_cast<long double>(y[c - 2]) - 8.0L * y[c - 1] + 8.0L * y[c + 1] -
-                   y[c + 2]) /
-         denominator;
-}
-
-// The slope's numerator in double precision, and a bound on its distance from
-// the extended one. Three roundings of at most 2^-53 of a partial sum, which
-// is at most the sum of the magnitudes, against 2^-64 for the extended ones;
-// 2^-49 also covers the rounding of the bound itself.
-struct TNumerator {
-  double Magnitude, Bound;
-};
-TNumerator DoubleNumerator(const float* y, int32_t c) {
-  const double a = y[c - 2], b = 8.0 * y[c - 1], d = 8.0 * y[c + 1], e = y[c + 2];
-  const double sum = std::fabs(a) + std::fabs(b) + std::fabs(d) + std::fabs(e);
-  return {std::fabs(a - b + d - e), 0x1p-49 * sum};
-}
-}  // namespace
-
-// Two extended slopes are equal only when their numerators lie within 2^-62 of
-// each other relative to the larger, as the division by the same positive
-// normal denominator rounds them to the same value. So every centre that
-// reaches the steepest slope has a double numerator whose upper bound lies
-// within that of the largest lower bound, and only those centres need the
-// extended slope; they are taken in order, so the last of equal slopes still
-// wins. A denominator that is not positive, or so large or small that a slope
-// could leave the normal range, takes every centre.
+// Two slopes are equal only when their numerators lie within 2^-62 of each
+// other relative to the larger, as the division by the same positive normal
+// denominator rounds them to the same value. So a centre whose numerator lies
+// further below the largest one met so far can never be, or tie with, the
+// steepest, and needs no division; the others are taken in order, so the last
+// of equal slopes still wins. A denominator that is not positive, or so large
+// or small that a slope could leave the normal range, divides at every centre.
 bool SteepestSlope(const float* y, int32_t n, long double dt, long double& sMax, int32_t& cMax) {
+  constexpr long double kBand = 1 - 0x1p-60L;
   const long double denominator = 12 * dt;
   if (denominator == 0) return false;
+  const bool screened = denominator > 1e-4000L && denominator < 1e4000L;
   sMax = -1;
   cMax = 2;
-  const bool screened = denominator > 1e-4000L && denominator < 1e4000L;
-  double floor = 0;
-  for (int32_t c = 2; screened && c <= n - 3; ++c) {
-    const TNumerator numerator = DoubleNumerator(y, c);
-    const double lower = numerator.Magnitude - numerator.Bound;
-    if (lower > floor) floor = lower;  // a numerator without value bounds nothing
-  }
-  const double threshold = floor - floor * 0x1p-50;
+  long double steepest = 0;
   for (int32_t c = 2; c <= n - 3; ++c) {
-    const TNumerator numerator = DoubleNumerator(y, c);
-    if (screened && numerator.Magnitude + numerator.Bound < threshold) continue;
-    const long double s = FivePointSlope(y, c, denominator);
+    const long double numerator = std::fabs(static_cast<long double>(y[c - 2]) - 8.0L * y[c - 1] +
+                                            8.0L * y[c + 1] - y[c + 2]);
+    if (screened && numerator < steepest * kBand) continue;
+    if (numerator > steepest) steepest = numerator;
+    const long double s = numerator / denominator;
     if (sMax <= s) {
       sMax = s;
       cMax = c;
