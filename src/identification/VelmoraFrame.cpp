@@ -61,7 +61,9 @@ bool BuildModelCurve(TBlockState& state, const TClosedModel& model,
   return true;
 }
 
-TFit CalcFit(const TBlockState& state) {
+// Not inlined: in its caller GCC spills one of the sums through a slow 80-bit
+// store per sample.
+[[gnu::noinline]] TFit CalcFit(const TBlockState& state) {
   const int32_t n = CommonCount(state);
   const float* measured = state.FNormOutput.Data();
   const float* model = state.FModelOutput.Data();
