@@ -171,7 +171,9 @@ int FuzzOne(const uint8_t* data, size_t size) {
 
   TBlockState state;
   velmora::TMessageCollector messages;
-  velmora::RunIdentify(state, rows, options, messages);
+  velmora::RunIdentify(
+      state, [&](velmora::IRecordingSink& sink) { velmora::SendRows(rows, sink); }, options,
+      messages);
   const std::vector<TTyped> typed = {{&state.t1CursorEdit, options.T1.value_or("")},
                                      {&state.t2CursorEdit, options.T2.value_or("")},
                                      {&state.In1CursorEdit, options.InOffset.value_or("")},

@@ -1,21 +1,61 @@
-// The recording reader of `velmora identify` on any text: it returns rows or
-// throws its own error naming a line, never anything else.
+// The recording reader on any bytes: it hands over rows or throws its own
+// error, never anything else; the lists it fills keep one length; a text read
+// whole and the same bytes read from a file give the same rows.
+#include <unistd.h>
+
+#include <bit>
 #include <string>
 #include <string_view>
 
 #include "FuzzSupport.h"
-#include "tools/velmora/VelmoraRecording.h"
+#include "state/VelmoraRecordingFile.h"
+
+namespace {
+
+constexpr size_t kPipeBytes = 60000;  // fits a pipe's buffer, so writing first cannot block
+
+// Reads the bytes through a pipe, as `velmora identify` reads a file.
+bool ReadThroughPipe(std::string_view text, velmora::TRecordingLists& lists) {
+  int ends[2];
+  if (::pipe(ends) != 0) return false;
+  const bool written = ::write(ends[1], text.data(), text.size()) == ssize_t(text.size());
+  ::close(ends[1]);
+  bool read = false;
+  try {
+    if (written) velmora::ReadRecording(ends[0], lists);
+    read = written;
+  } catch (const velmora::ERecordingError&) {
+  }
+  ::close(ends[0]);
+  return read;
+}
+
+}  // namespace
 
 int FuzzOne(const uint8_t* data, size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
-  size_t lines = 1;
-  for (char c : text) lines += c == '\n';
+  velmora::TRecordingLists lists;
+  bool read = false;
   try {
-    const auto rows = velmora::ParseRecording(text);
-    FUZZ_CHECK(rows.size() <= lines, "%zu rows from %zu lines", rows.size(), lines);
+    velmora::ReadRecording(text, lists);
+    read = true;
   } catch (const velmora::ERecordingError& error) {
     const std::string message = error.what();
-    FUZZ_CHECK(message.rfind("line ", 0) == 0, "message without a line: %s", message.c_str());
+    FUZZ_CHECK(message.rfind("line ", 0) == 0 || message == "no data rows",
+               "message without a line: %s", message.c_str());
+  }
+  FUZZ_CHECK(
+      lists.Input.Count() == lists.Output.Count() && lists.Input.Count() == lists.Enable.Count(),
+      "lists of %d, %d and %d rows", lists.Input.Count(), lists.Output.Count(),
+      lists.Enable.Count());
+  FUZZ_CHECK(!read || lists.Input.Count() > 0, "read without a data row");
+  velmora::TRecordingLists piped;
+  if (size <= kPipeBytes) {
+    FUZZ_CHECK(ReadThroughPipe(text, piped) == read, "the pipe and the text disagree");
+    for (int32_t i = 0; read && i < lists.Input.Count(); ++i)
+      FUZZ_CHECK(
+          std::bit_cast<uint32_t>(lists.Output[i]) == std::bit_cast<uint32_t>(piped.Output[i]),
+          "row %d differs through the pipe", i);
   }
   long double value;
   velmora::ParseNumber(text.substr(0, 64), value);

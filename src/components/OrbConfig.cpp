@@ -15,9 +15,10 @@ namespace orb {
 
 // Constant-initialised, so that it is ready before any code that runs at load.
 // Clang before 15 cannot evaluate libstdc++'s string constructor at compile time;
-// its builds (the fuzz targets) run no code at load that reads the settings.
+// there the settings are initialised ahead of every other object, so that code
+// that loads them at start-up does not see them reset afterwards.
 #if defined(__clang__) && __clang_major__ < 15
-TFamilySettings FamilySettings;
+TFamilySettings FamilySettings __attribute__((init_priority(101)));
 #else
 constinit TFamilySettings FamilySettings;
 #endif

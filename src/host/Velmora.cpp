@@ -3,6 +3,9 @@
 #include <QApplication>
 #include <QToolTip>
 
+#include <pthread.h>
+
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 
@@ -19,10 +22,11 @@
 namespace velmora {
 namespace {
 
-TBlockTable<TForm1> blocks;
-
+// Never destroyed: blocks a host did not dispose would otherwise be destroyed
+// at exit, after Qt's own state is gone.
 TBlockTable<TForm1>& Blocks() {
-  return blocks;
+  static auto* blocks = new TBlockTable<TForm1>;
+  return *blocks;
 }
 
 uint32_t ReadU32(const void* record, int offset) {
@@ -36,7 +40,7 @@ void WriteU32(void* record, int offset, uint32_t value) {
 }
 
 TForm1* FormOf(const void* block) {
-  return block ? Blocks().Find(ReadU32(block, kWindowSlotOffset)) : nullptr;
+  return block ? Blocks().Find(ReadU32(block, kWindowSlotOffset), block) : nullptr;
 }
 
 // The host normally brings its own application object; a host without one gets
@@ -49,6 +53,18 @@ void EnsureApplication() {
   static char name[] = "Velmora";
   static char* argv[] = {name, nullptr};
   new QApplication(argc, argv);
+}
+
+// A new window posts a few hundred polish, layout and update events. Left in
+// the queue until the window goes, each of its widgets would search the whole
+// queue when it is destroyed, and a host that creates many blocks before its
+// event loop runs would pay for disposing them quadratically. Delivering just
+// these kinds now (to every receiver, in one pass each) keeps the queue short;
+// deferred deletions and input stay for the host's loop.
+void DeliverWidgetEvents() {
+  for (QEvent::Type type :
+       {QEvent::PolishRequest, QEvent::LayoutRequest, QEvent::UpdateLater, QEvent::UpdateRequest})
+    QCoreApplication::sendPostedEvents(nullptr, type);
 }
 
 // Runs an export body; whatever goes wrong stays on our side of the wall.
@@ -103,6 +119,26 @@ void Apply(TForm1& form, const TSystemLines& lines) {
   form.StateChanged();
 }
 
+// Writes with MSG_NOSIGNAL semantics: a reader that went away makes the write
+// fail instead of sending SIGPIPE, which would end the host. A SIGPIPE that
+// the write raised is taken off this thread before the mask is restored.
+template <typename F>
+void WithoutSigpipe(F&& body) {
+  sigset_t pipe, old, pending;
+  sigemptyset(&pipe);
+  sigaddset(&pipe, SIGPIPE);
+  pthread_sigmask(SIG_BLOCK, &pipe, &old);
+  sigpending(&pending);
+  const bool wasPending = sigismember(&pending, SIGPIPE);
+  body();
+  sigpending(&pending);
+  if (!wasPending && sigismember(&pending, SIGPIPE)) {
+    const timespec now{};
+    sigtimedwait(&pipe, nullptr, &now);
+  }
+  pthread_sigmask(SIG_SETMASK, &old, nullptr);
+}
+
 void WriteName(void* ioRecord, int offset, const char* name) {
   std::memcpy(static_cast<char*>(ioRecord) + offset, name, std::strlen(name) + 1);
 }
@@ -125,22 +161,28 @@ TForm1* FindBlockForm(const void* blockRecord) {
 
 using velmora::TForm1;
 
+// A record that already has its block keeps it: a second block would leave
+// the first one without a handle.
 void InitUserDLL(void* block) {
   velmora::Guarded([&] {
+    if (!block || velmora::FormOf(block)) return;
     velmora::EnsureApplication();
     auto form = std::make_unique<TForm1>();
     velmora::AttachViews(*form);
     TForm1* shown = form.get();
-    velmora::WriteU32(block, velmora::kWindowSlotOffset, velmora::Blocks().Add(std::move(form)));
+    velmora::WriteU32(block, velmora::kWindowSlotOffset,
+                      velmora::Blocks().Add(std::move(form), block));
     velmora::SetHostWindow(*shown, velmora::ReadU32(block, velmora::kHostWindowOffset));
     shown->show();
+    velmora::DeliverWidgetEvents();
   });
 }
 
 void DisposeUserDLL(void* block) {
   velmora::Guarded([&] {
+    if (!block) return;
     QToolTip::hideText();
-    velmora::Blocks().Remove(velmora::ReadU32(block, velmora::kWindowSlotOffset));
+    velmora::Blocks().Remove(velmora::ReadU32(block, velmora::kWindowSlotOffset), block);
   });
 }
 
@@ -167,6 +209,7 @@ const char* GetDLLName(void) {
 }
 
 void GetNumberOfInputsOutputs(void* ioRecord) {
+  if (!ioRecord) return;
   auto* bytes = static_cast<unsigned char*>(ioRecord);
   bytes[0] = 3;
   bytes[1] = 0;
@@ -176,10 +219,11 @@ void GetNumberOfInputsOutputs(void* ioRecord) {
 }
 
 void GetParameterStruct(void* parameterRecord) {
-  std::memset(parameterRecord, 0, 3);
+  if (parameterRecord) std::memset(parameterRecord, 0, 3);
 }
 
 void GetDialogEnableStruct(void* enableRecord, int32_t) {
+  if (!enableRecord) return;
   const int32_t all = -1;
   for (int offset : {0, 4, 8}) std::memcpy(static_cast<char*>(enableRecord) + offset, &all, 4);
   static_cast<unsigned char*>(enableRecord)[12] = 1;
@@ -190,12 +234,14 @@ int32_t CanSimulateDLL(int32_t) {
 }
 
 void InitSimulationDLL2(long double stepWidth, void* block, const void* inputs, void*) {
+  if (!inputs) return;
   velmora::WithForm(block, [&](TForm1& form) {
     velmora::InitSimulation(form.State(), stepWidth, velmora::ReadPackedInputs(inputs));
   });
 }
 
 void SimulateDLL2(long double, long double stepWidth, void* block, const void* inputs, void*) {
+  if (!inputs) return;
   velmora::WithForm(
       block, [&](TForm1& form) { velmora::RecordPackedSample(form.State(), stepWidth, inputs); });
 }
@@ -206,7 +252,9 @@ void EndSimulationDLL2(void* block) {
 
 void WriteToFile(uint32_t fileHandle, void* block) {
   velmora::WithForm(block, [&](TForm1& form) {
-    velmora::WriteSystemLines(static_cast<int>(fileHandle & 0xFFFF), velmora::LinesOf(form));
+    velmora::WithoutSigpipe([&] {
+      velmora::WriteSystemLines(static_cast<int>(fileHandle & 0xFFFF), velmora::LinesOf(form));
+    });
   });
 }
 

@@ -1,10 +1,13 @@
 // The library-wide table of live blocks. A block record has only 32 bits for
 // the block's window, so it holds a handle into this table instead of a
-// pointer; a handle that was never issued or was disposed finds nothing.
+// pointer. Handles are random, so a stale or made-up one finds nothing, and
+// each block answers only to the record it was created in, so a copy of a
+// record reaches no block.
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <random>
 #include <unordered_map>
 
 namespace velmora {
@@ -12,27 +15,29 @@ namespace velmora {
 template <typename TBlock>
 class TBlockTable {
  public:
-  uint32_t Add(std::unique_ptr<TBlock> block) {
+  uint32_t Add(std::unique_ptr<TBlock> block, const void* record) {
+    uint32_t handle;
     do {
-      ++next_;
-    } while (next_ == 0 || blocks_.count(next_));
-    blocks_.emplace(next_, std::move(block));
-    return next_;
+      handle = static_cast<uint32_t>(random_());
+    } while (handle == 0 || blocks_.count(handle));
+    blocks_.emplace(handle, TEntry{std::move(block), record});
+    return handle;
   }
   // A host calls the same block for every step of a run, so the last hit is kept.
-  TBlock* Find(uint32_t handle) const {
-    if (handle == lastHandle_ && handle != 0) return lastBlock_;
+  TBlock* Find(uint32_t handle, const void* record) const {
+    if (handle == lastHandle_ && record == lastRecord_ && handle != 0) return lastBlock_;
     auto it = blocks_.find(handle);
-    if (it == blocks_.end()) return nullptr;
+    if (it == blocks_.end() || it->second.Record != record) return nullptr;
     lastHandle_ = handle;
-    lastBlock_ = it->second.get();
+    lastRecord_ = record;
+    lastBlock_ = it->second.Block.get();
     return lastBlock_;
   }
   // Takes the block out of the table; the caller destroys it.
-  std::unique_ptr<TBlock> Remove(uint32_t handle) {
+  std::unique_ptr<TBlock> Remove(uint32_t handle, const void* record) {
     auto it = blocks_.find(handle);
-    if (it == blocks_.end()) return nullptr;
-    std::unique_ptr<TBlock> block = std::move(it->second);
+    if (it == blocks_.end() || it->second.Record != record) return nullptr;
+    std::unique_ptr<TBlock> block = std::move(it->second.Block);
     blocks_.erase(it);
     if (handle == lastHandle_) lastHandle_ = 0;
     return block;
@@ -40,9 +45,14 @@ class TBlockTable {
   size_t Count() const { return blocks_.size(); }
 
  private:
-  std::unordered_map<uint32_t, std::unique_ptr<TBlock>> blocks_;
-  uint32_t next_ = 0;
+  struct TEntry {
+    std::unique_ptr<TBlock> Block;
+    const void* Record;
+  };
+  std::unordered_map<uint32_t, TEntry> blocks_;
+  std::mt19937 random_{std::random_device{}()};
   mutable uint32_t lastHandle_ = 0;
+  mutable const void* lastRecord_ = nullptr;
   mutable TBlock* lastBlock_ = nullptr;
 };
 

@@ -1,5 +1,6 @@
 #include "state/VelmoraRun.h"
 
+#include "components/OrbMessages.h"
 #include "state/VelmoraMethodFields.h"
 #include "state/VelmoraNorm.h"
 
@@ -12,6 +13,16 @@ TStepInputs ReadPackedInputs(const void* inputs) {
 
 void RecordSample(TBlockState& state, long double stepWidth, const TStepInputs& inputs) {
   if (!HeldBack(state, inputs.Enable)) AppendSample(state, stepWidth, inputs.Input, inputs.Output);
+}
+
+void EndFullRecording(TBlockState& state, int32_t count) {
+  for (orb::TSingleList* list : {&state.FRecTime, &state.FRecInput, &state.FRecOutput})
+    if (list->Count() > count) list->DeleteAndFree(count);
+  state.FRecordingFull = true;
+  state.StatusText = "Kein Speicher mehr.";
+  orb::MessageSink().ShowMessageBox(
+      "Nicht genügend Speicher: die Aufzeichnung endet nach " + std::to_string(count) + " Werten.",
+      "Fehler", orb::kMbIconStop);
 }
 
 void ResetResults(TBlockState& state) {
@@ -32,6 +43,7 @@ void InitSimulation(TBlockState& state, long double stepWidth, const TStepInputs
   state.Repaint(kPaintBox1 | kPaintBox2 | kPaintBox3);
   state.StatusText = "Rechne...";
   state.FSampleCount = 0;
+  state.FRecordingFull = false;
   ResetResults(state);
   state.Changed();
   RecordSample(state, stepWidth, inputs);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstring>
+#include <new>
 
 #include "state/VelmoraState.h"
 
@@ -38,12 +39,29 @@ inline bool HeldBack(const TBlockState& state, long double enable) {
   return state.FEnableInput && !(enable > 2.5L);
 }
 
+// Takes back a step appended half-way when memory ran out, so the three lists
+// keep one length, and ends the recording of the run with a message.
+void EndFullRecording(TBlockState& state, int32_t count);
+
+// Appends the three values of one step, or none of them.
+inline void AppendStep(TBlockState& state, float time, float input, float output) {
+  if (state.FRecordingFull) return;
+  const int32_t count = state.FRecTime.Count();
+  try {
+    state.FRecTime.AddSingle(time);
+    state.FRecInput.AddSingle(input);
+    state.FRecOutput.AddSingle(output);
+  } catch (const std::bad_alloc&) {
+    EndFullRecording(state, count);
+    return;
+  }
+  ++state.FSampleCount;
+}
+
 inline void AppendSample(TBlockState& state, long double stepWidth, long double input,
                          long double output) {
-  state.FRecTime.Add(state.FSampleCount * stepWidth);
-  state.FRecInput.Add(input);
-  state.FRecOutput.Add(output);
-  ++state.FSampleCount;
+  AppendStep(state, static_cast<float>(state.FSampleCount * stepWidth), static_cast<float>(input),
+             static_cast<float>(output));
 }
 
 // Appends one sample unless the enable gate holds it back.
@@ -55,10 +73,8 @@ inline void RecordPackedSample(TBlockState& state, const long double& stepWidth,
                                const void* inputs) {
   const auto* bytes = static_cast<const unsigned char*>(inputs);
   if (state.FEnableInput && HeldBack(state, ReadExtended(bytes + 20))) return;
-  state.FRecTime.AddSingle(static_cast<float>(state.FSampleCount * stepWidth));
-  state.FRecInput.AddSingle(static_cast<float>(ReadExtended(bytes)));
-  state.FRecOutput.AddSingle(static_cast<float>(ReadExtended(bytes + 10)));
-  ++state.FSampleCount;
+  AppendStep(state, static_cast<float>(state.FSampleCount * stepWidth),
+             static_cast<float>(ReadExtended(bytes)), static_cast<float>(ReadExtended(bytes + 10)));
 }
 // Start of a run: clears the recording, resets the results, records the first sample.
 void InitSimulation(TBlockState& state, long double stepWidth, const TStepInputs& inputs);

@@ -56,6 +56,7 @@ struct TBlockState {
   orb::TSingleList FNormInput, FNormOutput, FNormTime;
   orb::TSingleList FModelOutput, FModelTime;
   int32_t FSampleCount = 0;
+  bool FRecordingFull = false;  // memory ran out during this run's recording
   bool FEnableInput = false;
 
   // Page "Signale original": cursor values and the "Norm." buttons' sources.

@@ -86,7 +86,8 @@ TEST(HostIdentifyParity, WindowAndCommandLineAgreeOnANoisyPT2TtPlant) {
   options.InOffset = "2";
   options.OutOffset = "1";
   TMessageCollector batchMessages;
-  RunIdentify(batch, ParseRecording(recording), options, batchMessages);
+  RunIdentify(
+      batch, [&](IRecordingSink& sink) { ReadRecording(recording, sink); }, options, batchMessages);
 
   ASSERT_GT(window.FModelOutput.Count(), 0);
   EXPECT_TRUE(window.Type1RB);

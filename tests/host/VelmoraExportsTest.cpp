@@ -2,9 +2,11 @@
 // and the symbol table, and the exports linked in for looking at the block.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QApplication>
 
+#include <csignal>
 #include <cstring>
 #include <vector>
 
@@ -130,6 +132,68 @@ TEST_F(Blocks, RecordsWithoutALiveBlockAreIgnored) {
   WriteToFile(1, disposed.bytes.data());
   DisposeUserDLL(disposed.bytes.data());
   EXPECT_EQ(FindBlockForm(disposed.bytes.data()), nullptr);
+}
+
+TEST_F(Blocks, NullPointersAreIgnored) {
+  InitUserDLL(nullptr);
+  DisposeUserDLL(nullptr);
+  GetNumberOfInputsOutputs(nullptr);
+  GetParameterStruct(nullptr);
+  GetDialogEnableStruct(nullptr, 0);
+  TRecord record;
+  InitUserDLL(record.bytes.data());
+  InitSimulationDLL2(1, record.bytes.data(), nullptr, nullptr);
+  SimulateDLL2(0, 1, record.bytes.data(), nullptr, nullptr);
+  EndSimulationDLL2(nullptr);
+  WriteToFile(1, nullptr);
+  ReadFromFile(0, nullptr);
+  EXPECT_EQ(ShowWindowDLL(nullptr), 0);
+  EXPECT_EQ(StateOf(record).FRecTime.Count(), 0);
+  DisposeUserDLL(record.bytes.data());
+}
+
+// A copy of a live record, or a record initialised twice, reaches no other block.
+TEST_F(Blocks, HandlesBelongToTheirRecord) {
+  TRecord original;
+  InitUserDLL(original.bytes.data());
+  TForm1* block = FindBlockForm(original.bytes.data());
+  TRecord copy = original;
+  EXPECT_EQ(FindBlockForm(copy.bytes.data()), nullptr);
+  Step(copy, 0, 1, 5);
+  EndSimulationDLL2(copy.bytes.data());
+  DisposeUserDLL(copy.bytes.data());
+  EXPECT_EQ(FindBlockForm(original.bytes.data()), block);
+  EXPECT_EQ(block->State().FRecTime.Count(), 0);
+
+  InitUserDLL(original.bytes.data());  // refused: the record keeps its block
+  EXPECT_EQ(FindBlockForm(original.bytes.data()), block);
+  uint32_t first;
+  std::memcpy(&first, original.bytes.data() + kWindowSlotOffset, 4);
+  DisposeUserDLL(original.bytes.data());
+  InitUserDLL(original.bytes.data());
+  uint32_t second;
+  std::memcpy(&second, original.bytes.data() + kWindowSlotOffset, 4);
+  EXPECT_NE(first, second);  // handles are not reissued in sequence
+  EXPECT_NE(second, first + 1);
+  DisposeUserDLL(original.bytes.data());
+}
+
+// Writing the system file into a pipe nobody reads leaves the host running.
+TEST_F(Blocks, BrokenPipeDoesNotSignalTheHost) {
+  TRecord record;
+  InitUserDLL(record.bytes.data());
+  int ends[2];
+  ASSERT_EQ(::pipe(ends), 0);
+  ::close(ends[0]);
+  struct sigaction old {};
+  ::sigaction(SIGPIPE, nullptr, &old);
+  ASSERT_EQ(old.sa_handler, SIG_DFL);  // a SIGPIPE would end this test
+  WriteToFile(static_cast<uint32_t>(ends[1]), record.bytes.data());
+  sigset_t pending;
+  sigpending(&pending);
+  EXPECT_FALSE(sigismember(&pending, SIGPIPE));
+  ::close(ends[1]);
+  DisposeUserDLL(record.bytes.data());
 }
 
 TEST_F(Blocks, SystemFileRoundTripThroughTheExports) {

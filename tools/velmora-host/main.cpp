@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <new>
 #include <optional>
 
 #include "BlockModule.h"
@@ -178,6 +179,9 @@ int main(int argc, char** argv) {
   if (options.Headless) setenv("QT_QPA_PLATFORM", "offscreen", 1);
   try {
     return Host(argc, argv, options);
+  } catch (const std::bad_alloc&) {
+    std::cerr << "velmora-host: out of memory\n";
+    return 2;
   } catch (const std::exception& e) {
     std::cerr << "velmora-host: " << e.what() << '\n';
     return 2;

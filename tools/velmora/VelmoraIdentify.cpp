@@ -3,13 +3,12 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "components/OrbFileIO.h"
-#include "components/OrbProjInfo.h"
 #include "dialogs/VelmoraCurves.h"
 #include "identification/VelmoraIdent.h"
 #include "identification/VelmoraMethods.h"
 #include "state/VelmoraNorm.h"
 #include "state/VelmoraRun.h"
+#include "tools/velmora/VelmoraOutputFile.h"
 
 namespace velmora {
 
@@ -18,22 +17,38 @@ void TMessageCollector::ShowMessageBox(const std::string& text, const std::strin
 }
 
 namespace {
-void RunRecording(TBlockState& state, const std::vector<TRecordingRow>& rows,
-                  const TIdentifyOptions& options) {
-  long double dt = 0;
-  if (options.Dt)
-    dt = *options.Dt;
-  else if (rows.size() >= 2)
-    dt = rows[1].Time - rows[0].Time;
-  state.FEnableInput = options.Enable;
-  for (size_t i = 0; i < rows.size(); ++i) {
-    const TStepInputs inputs{rows[i].Input, rows[i].Output, rows[i].Enable};
-    if (i == 0)
-      InitSimulation(state, dt, inputs);
-    else
-      Simulate(state, dt, inputs);
+// Runs each row through the block as a host step, the first one starting the run.
+class TRunSink : public IRecordingSink {
+ public:
+  TRunSink(TBlockState& state, const TIdentifyOptions& options)
+      : state_(state), options_(options) {}
+  void Start(long double stepWidth) override { dt_ = options_.Dt.value_or(stepWidth); }
+  void Rows(const TRecordingSample* rows, size_t count) override {
+    for (size_t i = 0; i < count; ++i) {
+      // Any enable value above 2.5 lets the row through, so 5 stands for them all.
+      const TStepInputs inputs{rows[i].Input, rows[i].Output, rows[i].Enabled ? 5.0L : 0.0L};
+      if (started_)
+        Simulate(state_, dt_, inputs);
+      else
+        InitSimulation(state_, dt_, inputs);
+      started_ = true;
+    }
   }
-  if (!rows.empty()) EndSimulation(state);
+  bool Started() const { return started_; }
+
+ private:
+  TBlockState& state_;
+  const TIdentifyOptions& options_;
+  long double dt_ = 0;
+  bool started_ = false;
+};
+
+void RunRecording(TBlockState& state, const TRecordingSource& recording,
+                  const TIdentifyOptions& options) {
+  state.FEnableInput = options.Enable;
+  TRunSink run(state, options);
+  recording(run);
+  if (run.Started()) EndSimulation(state);
 }
 
 // Types a value into a field and presses the "Norm." button beside it.
@@ -69,7 +84,7 @@ std::vector<const TMethod*> SelectedMethods(const std::vector<std::string>& name
 void WriteCurve(const std::string& dir, const std::string& name, const orb::TSingleList& time,
                 const orb::TSingleList& values) {
   std::string error;
-  if (!orb::WriteSimFile(dir + "/" + name + ".sim", time, values, orb::TProjectInfo(), error))
+  if (!WriteCurveFile(PathInFolder(dir, name + ".sim"), time, values, error))
     orb::MessageSink().ShowMessageBox(error, "Fehler", orb::kMbIconStop);
 }
 
@@ -81,14 +96,14 @@ void WriteMenuCurves(const TBlockState& state, const std::string& dir) {
 }
 }  // namespace
 
-void RunIdentify(TBlockState& state, const std::vector<TRecordingRow>& rows,
+void RunIdentify(TBlockState& state, const TRecordingSource& recording,
                  const TIdentifyOptions& options, TMessageCollector& messages) {
   const auto methods = SelectedMethods(options.Methods);
   if (options.Type) SelectType(state, *options.Type);  // validates before anything runs
 
   orb::TScopedMessageSink sink(&messages);
   messages.Command = "run";
-  RunRecording(state, rows, options);
+  RunRecording(state, recording, options);
   messages.Command = "normalisation";
   PressNorm(state, options.T1, state.t1CursorEdit, 1);
   PressNorm(state, options.T2, state.t2CursorEdit, 2);

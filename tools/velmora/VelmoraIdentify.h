@@ -2,6 +2,7 @@
 // commands in the order a user would press them.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -36,9 +37,12 @@ class TMessageCollector : public orb::IMessageSink {
   std::vector<TEntry> Entries;
 };
 
+// Reads a recording into the sink it is given: a file, a text or made-up rows.
+using TRecordingSource = std::function<void(IRecordingSink&)>;
+
 // Runs the recording and the commands. Throws std::invalid_argument for an
-// unknown method or plant type name.
-void RunIdentify(TBlockState& state, const std::vector<TRecordingRow>& rows,
+// unknown method or plant type name, and the source's ERecordingError.
+void RunIdentify(TBlockState& state, const TRecordingSource& recording,
                  const TIdentifyOptions& options, TMessageCollector& messages);
 
 nlohmann::ordered_json JsonReport(const TBlockState& state, const TMessageCollector& messages);

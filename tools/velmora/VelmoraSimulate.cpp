@@ -1,5 +1,6 @@
 #include "tools/velmora/VelmoraSimulate.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <iostream>
@@ -7,10 +8,9 @@
 #include <stdexcept>
 #include <vector>
 
-#include "components/OrbFileIO.h"
 #include "components/OrbMessages.h"
-#include "components/OrbProjInfo.h"
 #include "simulation/OrbSimul.h"
+#include "tools/velmora/VelmoraOutputFile.h"
 #include "tools/velmora/VelmoraRecording.h"
 
 namespace velmora {
@@ -39,6 +39,30 @@ std::vector<long double> Coefficients(const std::string& list, const char* what)
   return values;
 }
 
+// Appends the number as printf's "%.9g" writes it; to_chars with a precision
+// is specified to give the same text, only faster.
+char* AppendNumber(char* out, float value) {
+  return std::to_chars(out, out + 32, static_cast<double>(value), std::chars_format::general, 9)
+      .ptr;
+}
+
+void PrintPoints(const orb::TSingleList& time, const orb::TSingleList& output) {
+  constexpr size_t kChunk = 1 << 16;
+  std::string buffer(kChunk + 80, '\0');
+  char* out = buffer.data();
+  for (int32_t i = 0; i < time.Count() && i < output.Count(); ++i) {
+    out = AppendNumber(out, time[i]);
+    *out++ = ' ';
+    out = AppendNumber(out, output[i]);
+    *out++ = '\n';
+    if (static_cast<size_t>(out - buffer.data()) >= kChunk) {
+      std::cout.write(buffer.data(), out - buffer.data());
+      out = buffer.data();
+    }
+  }
+  std::cout.write(buffer.data(), out - buffer.data());
+}
+
 orb::TTransferModel BuildModel(const TSimulateOptions& options) {
   const auto num = Coefficients(options.Num, "--num");
   const auto den = Coefficients(options.Den, "--den");
@@ -61,7 +85,10 @@ void AddSimulateOptions(CLI::App& command, TSimulateOptions& options) {
   command.add_option("--num", options.Num, "numerator b0,b1,...")->required();
   command.add_option("--den", options.Den, "denominator a0,a1,...")->required();
   command.add_option("--deadtime", options.DeadTime, "dead time");
-  command.add_option("--points", options.Points, "number of grid points")->required();
+  command
+      .add_option("--points", options.Points,
+                  "number of grid points (at most " + std::to_string(kMaxPoints) + ")")
+      ->required();
   command.add_option("--duration", options.Duration, "time of the last grid point")->required();
   command.add_option("--out", options.Out, "write a .SIM file instead of printing");
 }
@@ -73,7 +100,13 @@ int RunSimulate(const TSimulateOptions& options) {
     model = BuildModel(options);
     duration = Number(options.Duration, "--duration");
     if (options.Points < 2) throw std::invalid_argument("--points: at least 2 grid points");
+    if (options.Points > kMaxPoints)
+      throw std::invalid_argument("--points: at most " + std::to_string(kMaxPoints) +
+                                  " grid points");
     if (!(duration > 0)) throw std::invalid_argument("--duration: must be above 0");
+    // The grid is stored in single precision.
+    if (!std::isfinite(static_cast<float>(duration)))
+      throw std::invalid_argument("--duration: beyond the single-precision range");
   } catch (const std::invalid_argument& e) {
     std::cerr << "velmora: " << e.what() << "\n";
     return 2;
@@ -88,16 +121,11 @@ int RunSimulate(const TSimulateOptions& options) {
   if (overflow) std::cerr << "velmora: the response exceeds 1e15 and was cut short\n";
   if (options.Out) {
     std::string error;
-    if (orb::WriteSimFile(*options.Out, time, output, orb::TProjectInfo(), error)) return 0;
+    if (WriteCurveFile(*options.Out, time, output, error)) return 0;
     std::cerr << "velmora: " << error << "\n";
     return 2;
   }
-  char line[64];
-  for (int32_t i = 0; i < time.Count() && i < output.Count(); ++i) {
-    std::snprintf(line, sizeof line, "%.9g %.9g\n", static_cast<double>(time[i]),
-                  static_cast<double>(output[i]));
-    std::cout << line;
-  }
+  PrintPoints(time, output);
   return 0;
 }
 

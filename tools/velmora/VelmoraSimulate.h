@@ -9,6 +9,10 @@
 
 namespace velmora {
 
+// The most grid points a response may have: two single-precision lists of
+// 400 MB each.
+inline constexpr int kMaxPoints = 100'000'000;
+
 struct TSimulateOptions {
   std::string Num, Den;  // coefficients from s^0 upwards, comma-separated
   std::string DeadTime = "0";

@@ -1,0 +1,64 @@
+// Text recordings of a step response: one row per host step with time, input,
+// output and optionally the enable input. The reader makes one pass over the
+// file in large blocks and hands the rows over as the block stores them.
+//
+// Format: blank lines and lines starting with '#' are skipped, a first
+// remaining line that is not numeric is a header; lines end in LF, CR or CR LF;
+// a UTF-8 byte-order mark at the start is skipped; columns are separated by
+// commas, semicolons, tabs or blanks, '.' is the decimal separator.
+//
+// Every value is exactly what parsing it as an x87 extended number and then
+// storing it would give: inputs and outputs rounded from the extended value to
+// single precision, the enable gate compared in extended precision, the step
+// width the extended difference of the first two times.
+#pragma once
+
+#include <cstddef>
+#include <stdexcept>
+#include <string_view>
+
+#include "components/OrbList.h"
+
+namespace velmora {
+
+// A malformed or unreadable recording; the message names the line where there is one.
+class ERecordingError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// One data row as the block keeps it.
+struct TRecordingSample {
+  float Input = 0;
+  float Output = 0;
+  bool Enabled = false;  // the enable column is above 2.5 (a missing one is 0)
+};
+
+// Receives the rows of a recording in order.
+class IRecordingSink {
+ public:
+  virtual ~IRecordingSink() = default;
+  // Once, before the first rows: time[1] - time[0], or 0 for a single row.
+  virtual void Start(long double stepWidth) = 0;
+  virtual void Rows(const TRecordingSample* rows, size_t count) = 0;
+};
+
+// Reads the whole recording. Throws ERecordingError for a malformed line, a
+// time that is not finite, a read error, or a file without data rows.
+void ReadRecording(int fd, IRecordingSink& sink);
+void ReadRecording(std::string_view text, IRecordingSink& sink);
+
+// The rows collected into single-precision lists.
+struct TRecordingLists : IRecordingSink {
+  void Start(long double stepWidth) override { StepWidth = stepWidth; }
+  void Rows(const TRecordingSample* rows, size_t count) override;
+
+  long double StepWidth = 0;
+  orb::TSingleList Input, Output, Enable;  // Enable holds 1 or 0
+};
+
+// Parses one number in the C locale as an x87 extended value; the whole token
+// must be consumed.
+bool ParseNumber(std::string_view token, long double& value);
+
+}  // namespace velmora

@@ -1,0 +1,71 @@
+#include "tools/velmora/VelmoraCommandLine.h"
+
+#include <cmath>
+#include <sstream>
+
+namespace velmora {
+
+namespace {
+// CLI11 reads numbers with the C++ streams; values are checked with our parser instead.
+CLI::Validator NumberText() {
+  return CLI::Validator(
+      [](std::string& text) {
+        long double value;
+        return ParseFiniteNumber(text, value) ? std::string() : "not a finite number: " + text;
+      },
+      "NUMBER");
+}
+}  // namespace
+
+bool ParseFiniteNumber(const std::string& text, long double& value) {
+  return ParseNumber(text, value) && std::isfinite(value);
+}
+
+void AddCommands(CLI::App& app, TCommandLine& line) {
+  app.require_subcommand(1);
+  auto* identify = line.IdentifyCommand =
+      app.add_subcommand("identify", "identify a recorded step response");
+  TIdentifyOptions& options = line.Identify;
+  identify->add_option("FILE", line.File, "recording: time, input, output[, enable] per row");
+  identify->add_flag("--demo", line.Demo, "use the built-in demo recording instead of FILE");
+  identify
+      ->add_option_function<std::string>(
+          "--dt",
+          [&options](const std::string& text) {
+            long double dt = 0;
+            ParseFiniteNumber(text, dt);
+            options.Dt = dt;
+          },
+          "step width (default: time[1] - time[0])")
+      ->check(NumberText());
+  identify->add_flag("--enable", options.Enable, "record only while the enable column is > 2.5");
+  identify->add_option("--t1", options.T1, "start of the time window")->check(NumberText());
+  identify->add_option("--t2", options.T2, "end of the time window")->check(NumberText());
+  identify->add_option("--in-offset", options.InOffset, "input offset")->check(NumberText());
+  identify->add_option("--out-offset", options.OutOffset, "output offset")->check(NumberText());
+  identify->add_flag("--integral", options.Integral,
+                     "replace the output by its difference quotient");
+  identify->add_option("--type", options.Type, "plant type by hand")
+      ->check(CLI::IsMember({"mit", "ohne", "unbekannt"}));
+  identify->add_option("--gain-in", options.GainIn, "text typed into InEdit");
+  identify->add_option("--gain-out", options.GainOut, "text typed into OutEdit");
+  identify->add_option_function<std::string>(
+      "--methods",
+      [&options](const std::string& text) {
+        std::stringstream list(text);
+        for (std::string name; std::getline(list, name, ',');)
+          if (!name.empty()) options.Methods.push_back(name);
+      },
+      "comma-separated method names");
+  identify->add_flag("--json", line.Json, "print one JSON object");
+  identify->add_option("--curves", options.CurvesDir, "write the curves as .sim files here");
+  identify->add_option("--plots", line.Plots, "write the four plots as PNG files here");
+  identify->callback([&line] {
+    if (!line.Demo && line.File.empty()) throw CLI::RequiredError("FILE");
+  });
+
+  auto* simulate = app.add_subcommand("simulate", "unit-step response of a transfer function");
+  AddSimulateOptions(*simulate, line.Simulate);
+}
+
+}  // namespace velmora
