@@ -24,7 +24,7 @@ namespace {
 
 // Never destroyed: blocks a host did not dispose would otherwise be destroyed
 // at exit, after Qt's own state is gone.
-TBlockTable<TForm1>& Blocks() {
+inline TBlockTable<TForm1>& Blocks() {
   static auto* blocks = new TBlockTable<TForm1>;
   return *blocks;
 }
@@ -39,7 +39,7 @@ void WriteU32(void* record, int offset, uint32_t value) {
   std::memcpy(static_cast<char*>(record) + offset, &value, sizeof value);
 }
 
-TForm1* FormOf(const void* block) {
+inline TForm1* FormOf(const void* block) {
   return block ? Blocks().Find(ReadU32(block, kWindowSlotOffset), block) : nullptr;
 }
 
@@ -240,10 +240,12 @@ void InitSimulationDLL2(long double stepWidth, void* block, const void* inputs, 
   });
 }
 
-void SimulateDLL2(long double, long double stepWidth, void* block, const void* inputs, void*) {
-  if (!inputs) return;
-  velmora::WithForm(
-      block, [&](TForm1& form) { velmora::RecordPackedSample(form.State(), stepWidth, inputs); });
+// Runs once per host step. No lambda: capturing the step width would copy it
+// through an 80-bit store and load in every step.
+void SimulateDLL2(long double, long double stepWidth, void* block, const void* inputs, void*) try {
+  TForm1* form = inputs ? velmora::FormOf(block) : nullptr;
+  if (form) velmora::RecordPackedSample(form->State(), stepWidth, inputs);
+} catch (...) {
 }
 
 void EndSimulationDLL2(void* block) {
