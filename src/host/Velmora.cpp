@@ -151,6 +151,12 @@ __attribute__((destructor)) void UnloadLibrary() {
   Guarded([] { orb::DoneFamilyModules(); });
 }
 
+// The step of a run whose lists must grow first.
+[[gnu::noinline]] void RecordGrowingStep(TForm1& form, const long double* stepWidth,
+                                         const void* inputs) {
+  Guarded([&] { RecordPackedSample(form.State(), *stepWidth, inputs); });
+}
+
 }  // namespace
 
 TForm1* FindBlockForm(const void* blockRecord) {
@@ -240,12 +246,17 @@ void InitSimulationDLL2(long double stepWidth, void* block, const void* inputs, 
   });
 }
 
-// Runs once per host step. No lambda: capturing the step width would copy it
-// through an 80-bit store and load in every step.
-void SimulateDLL2(long double, long double stepWidth, void* block, const void* inputs, void*) try {
+// Runs once per host step. Only a step that makes a list grow can throw, so
+// only that one runs behind the wall: a try around the whole body, or a lambda
+// capturing the step width, would copy the step width through an 80-bit store
+// and load in every step.
+void SimulateDLL2(long double, long double stepWidth, void* block, const void* inputs, void*) {
   TForm1* form = inputs ? velmora::FormOf(block) : nullptr;
-  if (form) velmora::RecordPackedSample(form->State(), stepWidth, inputs);
-} catch (...) {
+  if (!form) return;
+  if (velmora::HasRoomForStep(form->State()))
+    velmora::RecordPackedSample(form->State(), stepWidth, inputs);
+  else
+    velmora::RecordGrowingStep(*form, &stepWidth, inputs);
 }
 
 void EndSimulationDLL2(void* block) {

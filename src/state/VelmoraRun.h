@@ -75,6 +75,15 @@ inline void AppendSample(TBlockState& state, long double stepWidth, long double 
              static_cast<float>(output));
 }
 
+// Whether each of the three lists has room for one more value, so that
+// appending a step allocates nothing and cannot throw.
+inline bool HasRoomForStep(const TBlockState& state) {
+  const auto room = [](const orb::TSingleList& list) {
+    return static_cast<size_t>(list.Count()) < list.CapacityBytes() / sizeof(float);
+  };
+  return room(state.FRecTime) && room(state.FRecInput) && room(state.FRecOutput);
+}
+
 // Appends one sample unless the enable gate holds it back.
 void RecordSample(TBlockState& state, long double stepWidth, const TStepInputs& inputs);
 
