@@ -214,6 +214,14 @@ bool Decide(const TGain& gain, TBounded rest, float& out) {
   }
 }
 
+// 1 / T for a time constant T, so that each sample multiplies instead of
+// dividing. The bound follows the reciprocal's rounding into every product;
+// the extended path still divides once, and its single rounding is far below
+// the two counted here, so the argument above holds as it stands.
+TBounded Rate(long double timeConstant) {
+  return Exact(1) / FromExtended(timeConstant);
+}
+
 // ---- Blocks of samples --------------------------------------------------------
 //
 // The curves run on blocks of a fixed size, in loops without branches, so
@@ -254,7 +262,7 @@ void Apply(const double* arguments, double* values) {
 class TPT1TtCurve {
  public:
   explicit TPT1TtCurve(const TPT1TtModel& m)
-      : gain_(m.Gain), deadTime_(FromExtended(m.DeadTime)), t1_(FromExtended(m.T1)) {
+      : gain_(m.Gain), deadTime_(FromExtended(m.DeadTime)), rate1_(Rate(m.T1)) {
     // A single time t lies below the dead time exactly when it lies below the
     // smallest double not below it.
     start_ = static_cast<double>(m.DeadTime);
@@ -264,7 +272,7 @@ class TPT1TtCurve {
   bool Valid() const { return valid_; }
   template <bool ZeroGain>
   void Run(const float* t, float* y, TBlock& b) const {
-    for (int32_t i = 0; i < kBlock; ++i) b.Set(i, -(Exact(t[i]) - deadTime_) / t1_);
+    for (int32_t i = 0; i < kBlock; ++i) b.Set(i, -(Exact(t[i]) - deadTime_) * rate1_);
     Apply<Sleef_expd2_u10>(b.Argument, b.Value);
     for (int32_t i = 0; i < kBlock; ++i)
       b.Decided[i] = Decide<ZeroGain>(gain_, Exact(1) - b.Exp1(i), y[i]);
@@ -280,7 +288,7 @@ class TPT1TtCurve {
 
  private:
   TGain gain_;
-  TBounded deadTime_, t1_;
+  TBounded deadTime_, rate1_;
   double start_;
   bool valid_;
 };
@@ -288,7 +296,7 @@ class TPT1TtCurve {
 class TPT1T2Curve {
  public:
   explicit TPT1T2Curve(const TPT1T2Model& m)
-      : gain_(m.Gain), t1_(FromExtended(m.T1)), t2_(FromExtended(m.T2)) {
+      : gain_(m.Gain), rate1_(Rate(m.T1)), rate2_(Rate(m.T2)) {
     const long double d = m.T1 - m.T2;
     valid_ = d != 0;
     if (valid_) {
@@ -300,8 +308,8 @@ class TPT1T2Curve {
   template <bool ZeroGain>
   void Run(const float* t, float* y, TBlock& b) const {
     for (int32_t i = 0; i < kBlock; ++i) {
-      b.Set(i, -Exact(t[i]) / t1_);
-      b.Set2(i, -Exact(t[i]) / t2_);
+      b.Set(i, -Exact(t[i]) * rate1_);
+      b.Set2(i, -Exact(t[i]) * rate2_);
     }
     Apply<Sleef_expd2_u10>(b.Argument, b.Value);
     Apply<Sleef_expd2_u10>(b.Argument2, b.Value2);
@@ -311,7 +319,7 @@ class TPT1T2Curve {
 
  private:
   TGain gain_;
-  TBounded t1_, t2_, c1_, c2_;
+  TBounded rate1_, rate2_, c1_, c2_;
   bool valid_;
 };
 
@@ -320,14 +328,14 @@ class TPTnCurve {
   // Up to 12! the factorial is exact, and so is x^j / j! as a recurrence.
   static constexpr int32_t kMaxOrder = 12;
 
-  explicit TPTnCurve(const TPTnModel& m) : gain_(m.Gain), t_(FromExtended(m.T)), order_(m.Order) {
+  explicit TPTnCurve(const TPTnModel& m) : gain_(m.Gain), rate_(Rate(m.T)), order_(m.Order) {
     valid_ = m.T != 0 && m.Order <= kMaxOrder;
   }
   bool Valid() const { return valid_; }
   template <bool ZeroGain>
   void Run(const float* t, float* y, TBlock& b) const {
     for (int32_t i = 0; i < kBlock; ++i) {
-      const TBounded x = Exact(t[i]) / t_;
+      const TBounded x = Exact(t[i]) * rate_;
       b.Set(i, -x);
       b.Set2(i, x);
     }
@@ -347,7 +355,7 @@ class TPTnCurve {
 
  private:
   TGain gain_;
-  TBounded t_;
+  TBounded rate_;
   int32_t order_;
   bool valid_;
 };
