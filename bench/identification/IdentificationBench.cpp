@@ -1,7 +1,9 @@
 // The plant analysis and the six closed-formula methods on a long recording.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include "components/OrbMessages.h"
@@ -35,13 +37,55 @@ void FillResponse(velmora::TBlockState& state, int n, double dt, bool oscillatin
   }
 }
 
+// The two responses of n samples over 40 s, with the messages silenced.
+struct TResponses {
+  explicit TResponses(int64_t n) : Sink(&Silent) {
+    FillResponse(Lag, static_cast<int>(n), 40.0 / n, false);
+    FillResponse(Oscillation, static_cast<int>(n), 40.0 / n, true);
+  }
+  TSilent Silent;
+  orb::TScopedMessageSink Sink;
+  velmora::TBlockState Lag, Oscillation;
+};
+
+// The same responses with a little uniform noise on the output, from a fixed
+// generator so every run sees the same recording.
+void AddNoise(velmora::TBlockState& state, double amplitude) {
+  const int32_t n = state.FNormOutput.Count();
+  std::vector<float> noisy(state.FNormOutput.Data(), state.FNormOutput.Data() + n);
+  uint64_t seed = 88172645463325252ull;
+  for (float& y : noisy) {
+    seed ^= seed << 13, seed ^= seed >> 7, seed ^= seed << 17;
+    y += static_cast<float>(amplitude * (static_cast<double>(seed >> 11) * 0x1p-53 - 0.5));
+  }
+  state.FNormOutput.Clear();
+  std::copy(noisy.begin(), noisy.end(), state.FNormOutput.Extend(n));
+}
+
+// Küpfmüller on the lag and P-T2S on the oscillation, with noise: their cost
+// per sample should not grow with the length of the recording.
+void NoisyKuepfmuellerAndPT2S(benchmark::State& run) {
+  TResponses responses(run.range(0));
+  velmora::TBlockState &lag = responses.Lag, &oscillation = responses.Oscillation;
+  AddNoise(lag, 0.02);
+  AddNoise(oscillation, 0.02);
+  // Noise can hide the plant type from the analysis; the user then picks it.
+  for (velmora::TBlockState* state : {&lag, &oscillation}) {
+    velmora::AnalyzeButtonClick(*state);
+    state->CheckPlantType(1);
+  }
+  for (auto _ : run) {
+    velmora::Button10Click(lag);
+    velmora::PT2SButtonClick(oscillation);
+    benchmark::DoNotOptimize(lag.FModelOutput.Count());
+  }
+  run.SetItemsProcessed(run.iterations() * run.range(0));
+}
+BENCHMARK(NoisyKuepfmuellerAndPT2S)->Arg(1'000'000)->Arg(10'000'000)->Unit(benchmark::kMillisecond);
+
 void AnalysisAndSixMethods(benchmark::State& run) {
-  TSilent silent;
-  orb::TScopedMessageSink sink(&silent);
-  const int n = static_cast<int>(run.range(0));
-  velmora::TBlockState lag, oscillation;
-  FillResponse(lag, n, 40.0 / n, false);
-  FillResponse(oscillation, n, 40.0 / n, true);
+  TResponses responses(run.range(0));
+  velmora::TBlockState &lag = responses.Lag, &oscillation = responses.Oscillation;
   for (auto _ : run) {
     velmora::AnalyzeButtonClick(lag);
     velmora::Button10Click(lag);

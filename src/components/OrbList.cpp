@@ -33,6 +33,14 @@ size_t PageRounded(size_t bytes) {
   const size_t page = 4096;
   return (bytes + page - 1) / page * page;
 }
+
+// From one huge page on, a mapping grows in whole huge pages: a length that
+// ends inside one leaves its tail, and after mremap much of the room, in small
+// pages, which take several times as long to fault in.
+size_t MappedRounded(size_t bytes) {
+  const size_t hugePage = size_t{2} << 20;
+  return bytes < hugePage ? PageRounded(bytes) : (bytes + hugePage - 1) / hugePage * hugePage;
+}
 }  // namespace
 
 void TFloatBuffer::Release() {
@@ -52,7 +60,8 @@ void TFloatBuffer::Grow(size_t needed) {
 
 void TFloatBuffer::Reallocate(size_t capacity) {
   if (capacity > SIZE_MAX / sizeof(float) / 2) throw std::bad_alloc();
-  const size_t bytes = capacity * sizeof(float);
+  size_t bytes = capacity * sizeof(float);
+  if (bytes >= kMapThreshold) bytes = MappedRounded(bytes);
   void* data = nullptr;
   if (bytes < kMapThreshold) {
     data = std::realloc(data_, bytes);

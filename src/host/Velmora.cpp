@@ -24,7 +24,7 @@ namespace {
 
 // Never destroyed: blocks a host did not dispose would otherwise be destroyed
 // at exit, after Qt's own state is gone.
-TBlockTable<TForm1>& Blocks() {
+inline TBlockTable<TForm1>& Blocks() {
   static auto* blocks = new TBlockTable<TForm1>;
   return *blocks;
 }
@@ -39,7 +39,7 @@ void WriteU32(void* record, int offset, uint32_t value) {
   std::memcpy(static_cast<char*>(record) + offset, &value, sizeof value);
 }
 
-TForm1* FormOf(const void* block) {
+inline TForm1* FormOf(const void* block) {
   return block ? Blocks().Find(ReadU32(block, kWindowSlotOffset), block) : nullptr;
 }
 
@@ -151,6 +151,12 @@ __attribute__((destructor)) void UnloadLibrary() {
   Guarded([] { orb::DoneFamilyModules(); });
 }
 
+// The step of a run whose lists must grow first.
+[[gnu::noinline]] void RecordGrowingStep(TForm1& form, const long double* stepWidth,
+                                         const void* inputs) {
+  Guarded([&] { RecordPackedSample(form.State(), *stepWidth, inputs); });
+}
+
 }  // namespace
 
 TForm1* FindBlockForm(const void* blockRecord) {
@@ -240,10 +246,17 @@ void InitSimulationDLL2(long double stepWidth, void* block, const void* inputs, 
   });
 }
 
+// Runs once per host step. Only a step that makes a list grow can throw, so
+// only that one runs behind the wall: a try around the whole body, or a lambda
+// capturing the step width, would copy the step width through an 80-bit store
+// and load in every step.
 void SimulateDLL2(long double, long double stepWidth, void* block, const void* inputs, void*) {
-  if (!inputs) return;
-  velmora::WithForm(
-      block, [&](TForm1& form) { velmora::RecordPackedSample(form.State(), stepWidth, inputs); });
+  TForm1* form = inputs ? velmora::FormOf(block) : nullptr;
+  if (!form) return;
+  if (velmora::HasRoomForStep(form->State()))
+    velmora::RecordPackedSample(form->State(), stepWidth, inputs);
+  else
+    velmora::RecordGrowingStep(*form, &stepWidth, inputs);
 }
 
 void EndSimulationDLL2(void* block) {

@@ -26,12 +26,7 @@ class TBlockTable {
   // A host calls the same block for every step of a run, so the last hit is kept.
   TBlock* Find(uint32_t handle, const void* record) const {
     if (handle == lastHandle_ && record == lastRecord_ && handle != 0) return lastBlock_;
-    auto it = blocks_.find(handle);
-    if (it == blocks_.end() || it->second.Record != record) return nullptr;
-    lastHandle_ = handle;
-    lastRecord_ = record;
-    lastBlock_ = it->second.Block.get();
-    return lastBlock_;
+    return FindAndKeep(handle, record);
   }
   // Takes the block out of the table; the caller destroys it.
   std::unique_ptr<TBlock> Remove(uint32_t handle, const void* record) {
@@ -45,6 +40,16 @@ class TBlockTable {
   size_t Count() const { return blocks_.size(); }
 
  private:
+  // Out of line, so the test of the last hit inlines into every step.
+  [[gnu::noinline]] TBlock* FindAndKeep(uint32_t handle, const void* record) const {
+    auto it = blocks_.find(handle);
+    if (it == blocks_.end() || it->second.Record != record) return nullptr;
+    lastHandle_ = handle;
+    lastRecord_ = record;
+    lastBlock_ = it->second.Block.get();
+    return lastBlock_;
+  }
+
   struct TEntry {
     std::unique_ptr<TBlock> Block;
     const void* Record;

@@ -61,29 +61,26 @@ bool BuildModelCurve(TBlockState& state, const TClosedModel& model,
   return true;
 }
 
-long double CalcFQS(const TBlockState& state) {
-  long double sum = 0;
+// Not inlined: in its caller GCC spills one of the sums through a slow 80-bit
+// store per sample.
+[[gnu::noinline]] TFit CalcFit(const TBlockState& state) {
   const int32_t n = CommonCount(state);
+  const float* measured = state.FNormOutput.Data();
+  const float* model = state.FModelOutput.Data();
+  // One pass with the two sums side by side: each is still the same sequence
+  // of extended additions, and the two chains overlap.
+  long double squares = 0, magnitudes = 0;
   for (int32_t i = 0; i < n; ++i) {
-    const long double e = static_cast<long double>(state.FNormOutput[i]) -
-                          static_cast<long double>(state.FModelOutput[i]);
-    sum += e * e;
+    const long double e = static_cast<long double>(measured[i]) - model[i];
+    squares += e * e;
+    magnitudes += std::fabs(e);
   }
-  return sum;
-}
-
-long double CalcMeanError(const TBlockState& state) {
-  long double sum = 0;
-  const int32_t n = CommonCount(state);
-  for (int32_t i = 0; i < n; ++i)
-    sum += std::fabs(static_cast<long double>(state.FNormOutput[i]) -
-                     static_cast<long double>(state.FModelOutput[i]));
-  return n > 0 ? sum / n : 0;
+  return {squares, n > 0 ? magnitudes / n : 0};
 }
 
 void FinishModelCommand(TBlockState& state, orb::TRealEdit& fqsEdit,
                         orb::TRealEdit& meanErrorEdit) {
-  const long double fqs = CalcFQS(state), meanError = CalcMeanError(state);
+  const auto [fqs, meanError] = CalcFit(state);
   // A recording with samples that are not finite has no fit measure; the fields
   // would keep their old values without a word.
   if (!std::isfinite(fqs) || !std::isfinite(meanError)) ShowInformation(kFitNotFiniteText);

@@ -47,10 +47,14 @@ long double PlantGain(TBlockState& state);
 bool BuildModelCurve(TBlockState& state, const TClosedModel& model,
                      const std::string& notFiniteText = {});
 
-// Sum of squared errors and mean absolute error of the model curve against the
-// normalised output, summed in extended precision over the common samples.
-long double CalcFQS(const TBlockState& state);
-long double CalcMeanError(const TBlockState& state);
+// Sum of squared errors (FQS) and mean absolute error of the model curve
+// against the normalised output, each summed in extended precision in sample
+// order over the common samples.
+struct TFit {
+  long double Fqs = 0;
+  long double MeanError = 0;
+};
+TFit CalcFit(const TBlockState& state);
 
 // Writes FQS and mean error into a method's fit fields and repaints the three
 // normalised views.

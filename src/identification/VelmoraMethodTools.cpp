@@ -32,15 +32,27 @@ long double StepWidth(const TBlockState& state) {
   return static_cast<long double>(state.FNormTime[1]) - state.FNormTime[0];
 }
 
+// Two slopes are equal only when their numerators lie within 2^-62 of each
+// other relative to the larger, as the division by the same positive normal
+// denominator rounds them to the same value. So a centre whose numerator lies
+// further below the largest one met so far can never be, or tie with, the
+// steepest, and needs no division; the others are taken in order, so the last
+// of equal slopes still wins. A denominator that is not positive, or so large
+// or small that a slope could leave the normal range, divides at every centre.
 bool SteepestSlope(const float* y, int32_t n, long double dt, long double& sMax, int32_t& cMax) {
+  constexpr long double kBand = 1 - 0x1p-60L;
   const long double denominator = 12 * dt;
   if (denominator == 0) return false;
+  const bool screened = denominator > 1e-4000L && denominator < 1e4000L;
   sMax = -1;
   cMax = 2;
+  long double steepest = 0;
   for (int32_t c = 2; c <= n - 3; ++c) {
-    const long double s = std::fabs(static_cast<long double>(y[c - 2]) - 8.0L * y[c - 1] +
-                                    8.0L * y[c + 1] - y[c + 2]) /
-                          denominator;
+    const long double numerator = std::fabs(static_cast<long double>(y[c - 2]) - 8.0L * y[c - 1] +
+                                            8.0L * y[c + 1] - y[c + 2]);
+    if (screened && numerator < steepest * kBand) continue;
+    if (numerator > steepest) steepest = numerator;
+    const long double s = numerator / denominator;
     if (sMax <= s) {
       sMax = s;
       cMax = c;

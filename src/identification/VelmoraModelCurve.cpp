@@ -25,11 +25,20 @@ long double IntPower(long double base, int32_t exponent) {
   return result;
 }
 
+// Below this exponent the decaying term of a response is less than 2^-76 even
+// after a division by a root of at least kMinRoot, so 1 minus it rounds to 1 in
+// extended precision (that takes less than 2^-65): the response is the gain
+// times 1 without an exponential, whose underflow takes glibc's slow errno path.
+constexpr long double kVanishing = -60;
+constexpr long double kMinRoot = 0x1p-10L;
+
 long double Response(const TPT1TtModel& m, long double t) {
   if (t < m.DeadTime) return 0;
   // Without a time constant the formula has no value from the dead time on.
   if (m.T1 == 0) return std::numeric_limits<long double>::quiet_NaN();
-  return m.Gain * (1 - std::exp(-(t - m.DeadTime) / m.T1));
+  const long double x = -(t - m.DeadTime) / m.T1;
+  if (x < kVanishing) return m.Gain * 1;
+  return m.Gain * (1 - std::exp(x));
 }
 
 long double Response(const TPT1T2Model& m, long double t) {
@@ -47,11 +56,49 @@ long double Response(const TPTnModel& m, long double t) {
   return m.Gain * s;
 }
 
+// The P-T2S response with the terms that do not depend on t formed once, as
+// the formula forms them.
+class TPT2SResponse {
+ public:
+  explicit TPT2SResponse(const TPT2SModel& m)
+      : gain_(m.Gain),
+        root_(std::sqrt(1 - m.D * m.D)),
+        decay_(-m.D * m.W0),
+        frequency_(m.W0 * root_),
+        phase_(std::atan(m.D / root_)) {}
+  long double operator()(long double t) const {
+    const long double exponent = decay_ * t, angle = frequency_ * t - phase_;
+    // The cosine of a large angle needs a slow reduction; where the decay has
+    // made the whole term vanish it is not needed.
+    if (exponent < kVanishing && root_ >= kMinRoot && std::isfinite(angle)) return gain_ * 1;
+    return gain_ * (1 - std::exp(exponent) / root_ * std::cos(angle));
+  }
+
+ private:
+  long double gain_, root_, decay_, frequency_, phase_;
+};
+
 long double Response(const TPT2SModel& m, long double t) {
-  const long double root = std::sqrt(1 - m.D * m.D);
-  return m.Gain *
-         (1 - std::exp(-m.D * m.W0 * t) / root * std::cos(m.W0 * root * t - std::atan(m.D / root)));
+  return TPT2SResponse(m)(t);
 }
+
+// The extended evaluation of a whole curve: per model, what can be formed
+// once is.
+template <typename Model>
+class TExtendedResponse {
+ public:
+  explicit TExtendedResponse(const Model& m) : m_(m) {}
+  long double operator()(long double t) const { return Response(m_, t); }
+
+ private:
+  Model m_;
+};
+
+template <>
+class TExtendedResponse<TPT2SModel> : public TPT2SResponse {
+ public:
+  using TPT2SResponse::TPT2SResponse;
+};
 
 // ---- Doubles with an error bound -------------------------------------------
 //
@@ -144,6 +191,37 @@ bool Decide(TBounded y, float& out) {
          (std::bit_cast<uint32_t>(low) == std::bit_cast<uint32_t>(high));
 }
 
+// The gain that scales a whole response. A gain of exactly 0 (an analysis that
+// found none) makes every finite response a zero, whose sign is the product of
+// the signs: the rest decides it wherever its bound keeps it away from 0 and
+// from infinity, where the product's bound alone could never choose between -0
+// and +0.
+struct TGain {
+  explicit TGain(long double gain) : Value(FromExtended(gain)), Negative(std::signbit(gain)) {}
+  TBounded Value;
+  bool Negative;
+};
+
+// With ZeroGain the gain is exactly 0; the loops are compiled for each case, so
+// the usual one stays as lean as without it.
+template <bool ZeroGain>
+bool Decide(const TGain& gain, TBounded rest, float& out) {
+  if constexpr (ZeroGain) {
+    out = gain.Negative != std::signbit(rest.V) ? -0.0f : 0.0f;
+    return std::isless(2 * rest.E + kRound * std::fabs(rest.V), std::fabs(rest.V));
+  } else {
+    return Decide(gain.Value * rest, out);
+  }
+}
+
+// 1 / T for a time constant T, so that each sample multiplies instead of
+// dividing. The bound follows the reciprocal's rounding into every product;
+// the extended path still divides once, and its single rounding is far below
+// the two counted here, so the argument above holds as it stands.
+TBounded Rate(long double timeConstant) {
+  return Exact(1) / FromExtended(timeConstant);
+}
+
 // ---- Blocks of samples --------------------------------------------------------
 //
 // The curves run on blocks of a fixed size, in loops without branches, so
@@ -184,7 +262,7 @@ void Apply(const double* arguments, double* values) {
 class TPT1TtCurve {
  public:
   explicit TPT1TtCurve(const TPT1TtModel& m)
-      : gain_(FromExtended(m.Gain)), deadTime_(FromExtended(m.DeadTime)), t1_(FromExtended(m.T1)) {
+      : gain_(m.Gain), deadTime_(FromExtended(m.DeadTime)), rate1_(Rate(m.T1)) {
     // A single time t lies below the dead time exactly when it lies below the
     // smallest double not below it.
     start_ = static_cast<double>(m.DeadTime);
@@ -192,11 +270,12 @@ class TPT1TtCurve {
     valid_ = m.T1 != 0;
   }
   bool Valid() const { return valid_; }
+  template <bool ZeroGain>
   void Run(const float* t, float* y, TBlock& b) const {
-    for (int32_t i = 0; i < kBlock; ++i) b.Set(i, -(Exact(t[i]) - deadTime_) / t1_);
+    for (int32_t i = 0; i < kBlock; ++i) b.Set(i, -(Exact(t[i]) - deadTime_) * rate1_);
     Apply<Sleef_expd2_u10>(b.Argument, b.Value);
     for (int32_t i = 0; i < kBlock; ++i)
-      b.Decided[i] = Decide(gain_ * (Exact(1) - b.Exp1(i)), y[i]);
+      b.Decided[i] = Decide<ZeroGain>(gain_, Exact(1) - b.Exp1(i), y[i]);
     // Before the dead time the response is 0; in a loop of its own, so the
     // one above stays free of the comparison and vectorises.
     for (int32_t i = 0; i < kBlock; ++i) {
@@ -208,7 +287,8 @@ class TPT1TtCurve {
   }
 
  private:
-  TBounded gain_, deadTime_, t1_;
+  TGain gain_;
+  TBounded deadTime_, rate1_;
   double start_;
   bool valid_;
 };
@@ -216,7 +296,7 @@ class TPT1TtCurve {
 class TPT1T2Curve {
  public:
   explicit TPT1T2Curve(const TPT1T2Model& m)
-      : gain_(FromExtended(m.Gain)), t1_(FromExtended(m.T1)), t2_(FromExtended(m.T2)) {
+      : gain_(m.Gain), rate1_(Rate(m.T1)), rate2_(Rate(m.T2)) {
     const long double d = m.T1 - m.T2;
     valid_ = d != 0;
     if (valid_) {
@@ -225,19 +305,21 @@ class TPT1T2Curve {
     }
   }
   bool Valid() const { return valid_; }
+  template <bool ZeroGain>
   void Run(const float* t, float* y, TBlock& b) const {
     for (int32_t i = 0; i < kBlock; ++i) {
-      b.Set(i, -Exact(t[i]) / t1_);
-      b.Set2(i, -Exact(t[i]) / t2_);
+      b.Set(i, -Exact(t[i]) * rate1_);
+      b.Set2(i, -Exact(t[i]) * rate2_);
     }
     Apply<Sleef_expd2_u10>(b.Argument, b.Value);
     Apply<Sleef_expd2_u10>(b.Argument2, b.Value2);
     for (int32_t i = 0; i < kBlock; ++i)
-      b.Decided[i] = Decide(gain_ * (Exact(1) - c1_ * b.Exp1(i) + c2_ * b.Exp2(i)), y[i]);
+      b.Decided[i] = Decide<ZeroGain>(gain_, Exact(1) - c1_ * b.Exp1(i) + c2_ * b.Exp2(i), y[i]);
   }
 
  private:
-  TBounded gain_, t1_, t2_, c1_, c2_;
+  TGain gain_;
+  TBounded rate1_, rate2_, c1_, c2_;
   bool valid_;
 };
 
@@ -246,14 +328,14 @@ class TPTnCurve {
   // Up to 12! the factorial is exact, and so is x^j / j! as a recurrence.
   static constexpr int32_t kMaxOrder = 12;
 
-  explicit TPTnCurve(const TPTnModel& m)
-      : gain_(FromExtended(m.Gain)), t_(FromExtended(m.T)), order_(m.Order) {
+  explicit TPTnCurve(const TPTnModel& m) : gain_(m.Gain), rate_(Rate(m.T)), order_(m.Order) {
     valid_ = m.T != 0 && m.Order <= kMaxOrder;
   }
   bool Valid() const { return valid_; }
+  template <bool ZeroGain>
   void Run(const float* t, float* y, TBlock& b) const {
     for (int32_t i = 0; i < kBlock; ++i) {
-      const TBounded x = Exact(t[i]) / t_;
+      const TBounded x = Exact(t[i]) * rate_;
       b.Set(i, -x);
       b.Set2(i, x);
     }
@@ -268,11 +350,12 @@ class TPTnCurve {
         b.Term[i] = b.Term[i] * TBounded{b.Argument2[i], b.Bound2[i]} / j;
       for (int32_t i = 0; i < kBlock; ++i) b.Sum[i] = b.Sum[i] - b.Term[i] * b.Decay[i];
     }
-    for (int32_t i = 0; i < kBlock; ++i) b.Decided[i] = Decide(gain_ * b.Sum[i], y[i]);
+    for (int32_t i = 0; i < kBlock; ++i) b.Decided[i] = Decide<ZeroGain>(gain_, b.Sum[i], y[i]);
   }
 
  private:
-  TBounded gain_, t_;
+  TGain gain_;
+  TBounded rate_;
   int32_t order_;
   bool valid_;
 };
@@ -280,7 +363,7 @@ class TPTnCurve {
 class TPT2SCurve {
  public:
   // The per-sample invariants in extended precision, as the formula forms them.
-  explicit TPT2SCurve(const TPT2SModel& m) : gain_(FromExtended(m.Gain)) {
+  explicit TPT2SCurve(const TPT2SModel& m) : gain_(m.Gain) {
     const long double root = std::sqrt(1 - m.D * m.D);
     root_ = FromExtended(root);
     decay_ = FromExtended(-m.D * m.W0);
@@ -290,6 +373,7 @@ class TPT2SCurve {
              std::isfinite(phase_.V);
   }
   bool Valid() const { return valid_; }
+  template <bool ZeroGain>
   void Run(const float* t, float* y, TBlock& b) const {
     for (int32_t i = 0; i < kBlock; ++i) {
       b.Set(i, decay_ * Exact(t[i]));
@@ -298,11 +382,12 @@ class TPT2SCurve {
     Apply<Sleef_expd2_u10>(b.Argument, b.Value);
     Apply<Sleef_cosd2_u10>(b.Argument2, b.Value2);
     for (int32_t i = 0; i < kBlock; ++i)
-      b.Decided[i] = Decide(gain_ * (Exact(1) - b.Exp1(i) / root_ * b.Cos2(i)), y[i]);
+      b.Decided[i] = Decide<ZeroGain>(gain_, Exact(1) - b.Exp1(i) / root_ * b.Cos2(i), y[i]);
   }
 
  private:
-  TBounded gain_, root_, decay_, frequency_, phase_;
+  TGain gain_;
+  TBounded root_, decay_, frequency_, phase_;
   bool valid_;
 };
 
@@ -315,6 +400,8 @@ struct TPadded {
 template <typename Curve, typename Model>
 int32_t Evaluate(const Model& model, const float* times, float* values, int32_t n) {
   const Curve curve(model);
+  const TExtendedResponse<Model> response(model);
+  const bool zeroGain = model.Gain == 0;
   int32_t extended = 0;
   TBlock block;
   TPadded tail;
@@ -327,14 +414,16 @@ int32_t Evaluate(const Model& model, const float* times, float* values, int32_t 
       t = tail.Times;
       y = tail.Values;
     }
-    if (curve.Valid()) {
-      curve.Run(t, y, block);
+    if (curve.Valid() && zeroGain) {
+      curve.template Run<true>(t, y, block);
+    } else if (curve.Valid()) {
+      curve.template Run<false>(t, y, block);
     } else {
       std::fill_n(block.Decided, count, false);
     }
     for (int32_t i = 0; i < count; ++i) {
       if (block.Decided[i]) continue;
-      y[i] = static_cast<float>(Response(model, t[i]));
+      y[i] = static_cast<float>(response(t[i]));
       ++extended;
     }
     if (count < kBlock) std::copy_n(y, count, values + begin);

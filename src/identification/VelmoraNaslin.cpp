@@ -17,27 +17,37 @@ namespace {
 constexpr long double kSlopeFactor = -0.4343L;
 constexpr int32_t kFineRecord = 1000;
 
+// The decimal logarithms, as singles, of deviation(k) for k = 0 .. N-2 up to
+// the first deviation that is not positive or not finite, and at most up to
+// `last`: entries after it are never read. Only a few entries are read at all,
+// so each logarithm is taken when it is read.
+template <typename Deviation>
+class TLogSeries {
+ public:
+  TLogSeries(int32_t n, int32_t last, Deviation deviation) : deviation_(deviation) {
+    for (; count_ <= n - 2 && count_ <= last; ++count_) {
+      const long double arg = deviation_(count_);
+      if (!(arg > 0) || !std::isfinite(arg)) break;
+    }
+  }
+  int32_t Count() const { return count_; }
+  long double operator[](int32_t k) const { return static_cast<float>(std::log10(deviation_(k))); }
+
+ private:
+  Deviation deviation_;
+  int32_t count_ = 0;
+};
+
 // The secant slope of the logarithms between the samples c - 10 and c + 10;
 // false where the series is too short or the slope has no value.
-bool SecantSlope(const orb::TSingleList& logs, const orb::TSingleList& time, int32_t c,
+template <typename Deviation>
+bool SecantSlope(const TLogSeries<Deviation>& logs, const orb::TSingleList& time, int32_t c,
                  long double& slope) {
   if (c - 10 < 0 || c + 10 >= logs.Count()) return false;
   const long double dt = time.GetValue(c + 10) - time.GetValue(c - 10);
   if (dt == 0) return false;
-  slope = (logs.GetValue(c + 10) - logs.GetValue(c - 10)) / dt;
+  slope = (logs[c + 10] - logs[c - 10]) / dt;
   return slope != 0;
-}
-
-// Appends log10(deviation(k)) for k = 0 .. N-2 up to the first deviation that
-// is not positive or not finite. Entries after `last` are never read, so the
-// series stops there.
-template <typename Deviation>
-void AppendLogSeries(orb::TSingleList& logs, int32_t n, int32_t last, Deviation deviation) {
-  for (int32_t k = 0; k <= n - 2 && k <= last; ++k) {
-    const long double arg = deviation(k);
-    if (!(arg > 0) || !std::isfinite(arg)) return;
-    logs.Add(std::log10(arg));
-  }
 }
 
 // T1 and T2 from the two series; false on a numerical failure.
@@ -47,22 +57,20 @@ bool NaslinTimeConstants(const TBlockState& state, long double& t1, long double&
   const float* y = state.AnalysedOutput().Data();
   const float* t = state.FNormTime.Data();
   const long double yMax = state.AnalysedOutput().GetMax();
-  orb::TSingleList logs;
 
-  AppendLogSeries(logs, n, h + 10, [&](int32_t k) { return yMax - y[k]; });
+  const TLogSeries slowDecay(n, h + 10, [&](int32_t k) { return yMax - y[k]; });
   long double m1 = 0;
-  if (!SecantSlope(logs, state.FNormTime, h, m1)) return false;
+  if (!SecantSlope(slowDecay, state.FNormTime, h, m1)) return false;
   t1 = kSlopeFactor / m1;
-  const long double a1 = std::pow(10.0L, logs.GetValue(h - 1) - m1 * t[h - 1]);
+  const long double a1 = std::pow(10.0L, slowDecay[h - 1] - m1 * t[h - 1]);
   if (!std::isfinite(a1)) return false;
 
-  logs.Clear();
   const int32_t d = n >= kFineRecord ? n / 100 : n / 10;
-  AppendLogSeries(logs, n, d + 10, [&](int32_t k) {
+  const TLogSeries fastDecay(n, d + 10, [&](int32_t k) {
     return static_cast<long double>(y[k]) - yMax + a1 * std::exp(-t[k] / t1);
   });
   long double m2 = 0;
-  if (!SecantSlope(logs, state.FNormTime, d, m2)) return false;
+  if (!SecantSlope(fastDecay, state.FNormTime, d, m2)) return false;
   t2 = kSlopeFactor / m2;
   return true;
 }

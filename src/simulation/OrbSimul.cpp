@@ -206,7 +206,8 @@ TSimulResult RunGrid(const Coefficients& coefficients, int32_t order, int32_t n,
   for (; room > 0; --room) output.DeleteAndFree(output.Count() - 1);
   // A floating counter spares the integer conversion through memory.
   long double index = 1;
-  for (int32_t k = 1; k < i; ++k, index += 1) time.Add(index * step);
+  float* times = time.Extend(i - 1);
+  for (int32_t k = 1; k < i; ++k, index += 1) *times++ = static_cast<float>(index * step);
   overflow = i < n;
   return overflow ? TSimulResult::kOverflow : TSimulResult::kCompleted;
 }

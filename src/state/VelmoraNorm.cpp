@@ -1,5 +1,6 @@
 #include "state/VelmoraNorm.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "state/VelmoraMeasured.h"
@@ -25,24 +26,68 @@ void TakeDifferenceQuotient(TBlockState& state) {
     const long double q = usable ? dy / dt : 0;
     quotient.Add(std::isfinite(static_cast<float>(q)) ? q : 0);
   }
-  state.FNormOutput.Assign(quotient);
+  state.FNormOutput = std::move(quotient);
 }
+
+void TakeDifferenceQuotientIfChecked(TBlockState& state) {
+  if (state.ICB) TakeDifferenceQuotient(state);
+}
+
+// A field's value, read where the loop first needs it: a field the loop never
+// reaches keeps its stored value, as when it was read per sample.
+class TReadOnce {
+ public:
+  explicit TReadOnce(orb::TRealEdit& field) : field_(field) {}
+  long double Get() {
+    if (!read_) {
+      value_ = field_.GetValue();
+      read_ = true;
+    }
+    return value_;
+  }
+
+ private:
+  orb::TRealEdit& field_;
+  long double value_ = 0;
+  bool read_ = false;
+};
 }  // namespace
 
 void Normalise(TBlockState& state) {
   state.FNormTime.Clear();
   state.FNormInput.Clear();
   state.FNormOutput.Clear();
-  const int32_t n = state.FRecTime.Count();
-  for (int32_t i = 0; i < n; ++i) {
-    const long double t = state.FRecTime[i];
-    const long double start = state.tStartEdit.GetValue();
-    if (start > t || state.tEndEdit.GetValue() < t) continue;
-    state.FNormTime.Add(t - start);
-    state.FNormInput.Add(state.FRecInput.GetValue(i) - state.InOffsetEdit.GetValue());
-    state.FNormOutput.Add(state.FRecOutput.GetValue(i) - state.OutOffsetEdit.GetValue());
+  // The three lists grow together; the shortest bounds every read.
+  const int32_t n =
+      std::min({state.FRecTime.Count(), state.FRecInput.Count(), state.FRecOutput.Count()});
+  const float* time = state.FRecTime.Data();
+  TReadOnce start(state.tStartEdit), end(state.tEndEdit);
+  const auto inWindow = [&](long double t) { return !(start.Get() > t || end.Get() < t); };
+  // The first pass counts the samples in the window, so the lists are taken at
+  // their final size.
+  int32_t count = 0;
+  for (int32_t i = 0; i < n; ++i) count += inWindow(time[i]);
+  if (count == 0) {
+    TakeDifferenceQuotientIfChecked(state);
+    UpdateMeasurement(state);
+    return;
   }
-  if (state.ICB) TakeDifferenceQuotient(state);
+  const long double inOffset = state.InOffsetEdit.GetValue();
+  const long double outOffset = state.OutOffsetEdit.GetValue();
+  const float* input = state.FRecInput.Data();
+  const float* output = state.FRecOutput.Data();
+  float* normTime = state.FNormTime.Extend(count);
+  float* normInput = state.FNormInput.Extend(count);
+  float* normOutput = state.FNormOutput.Extend(count);
+  for (int32_t i = 0, k = 0; k < count; ++i) {
+    const long double t = time[i];
+    if (!inWindow(t)) continue;
+    normTime[k] = static_cast<float>(t - start.Get());
+    normInput[k] = static_cast<float>(input[i] - inOffset);
+    normOutput[k] = static_cast<float>(output[i] - outOffset);
+    ++k;
+  }
+  TakeDifferenceQuotientIfChecked(state);
   UpdateMeasurement(state);
 }
 

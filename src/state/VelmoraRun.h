@@ -31,6 +31,17 @@ inline long double ReadExtended(const unsigned char* bytes) {
   return value;
 }
 
+// The value rounded to single precision, held in an SSE register from then on:
+// else the compiler carries the extended value along to where the single is
+// stored and spills it on the way through slow 80-bit stores and loads.
+inline float HeldSingle(long double value) {
+  float single = static_cast<float>(value);
+#if defined(__SSE__)
+  asm("" : "+x"(single));
+#endif
+  return single;
+}
+
 // Reads the host's packed array of three 10-byte x87 extended values.
 TStepInputs ReadPackedInputs(const void* inputs);
 
@@ -64,17 +75,26 @@ inline void AppendSample(TBlockState& state, long double stepWidth, long double 
              static_cast<float>(output));
 }
 
+// Whether each of the three lists has room for one more value, so that
+// appending a step allocates nothing and cannot throw.
+inline bool HasRoomForStep(const TBlockState& state) {
+  const auto room = [](const orb::TSingleList& list) {
+    return static_cast<size_t>(list.Count()) < list.CapacityBytes() / sizeof(float);
+  };
+  return room(state.FRecTime) && room(state.FRecInput) && room(state.FRecOutput);
+}
+
 // Appends one sample unless the enable gate holds it back.
 void RecordSample(TBlockState& state, long double stepWidth, const TStepInputs& inputs);
 
 // The same for the host's packed inputs, reading only what the step needs. It
 // runs once per host step, so it is inline.
-inline void RecordPackedSample(TBlockState& state, const long double& stepWidth,
-                               const void* inputs) {
+inline void RecordPackedSample(TBlockState& state, long double stepWidth, const void* inputs) {
   const auto* bytes = static_cast<const unsigned char*>(inputs);
   if (state.FEnableInput && HeldBack(state, ReadExtended(bytes + 20))) return;
-  AppendStep(state, static_cast<float>(state.FSampleCount * stepWidth),
-             static_cast<float>(ReadExtended(bytes)), static_cast<float>(ReadExtended(bytes + 10)));
+  if (state.FRecordingFull) return;
+  AppendStep(state, HeldSingle(state.FSampleCount * stepWidth), HeldSingle(ReadExtended(bytes)),
+             HeldSingle(ReadExtended(bytes + 10)));
 }
 // Start of a run: clears the recording, resets the results, records the first sample.
 void InitSimulation(TBlockState& state, long double stepWidth, const TStepInputs& inputs);

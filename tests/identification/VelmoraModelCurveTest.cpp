@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <random>
 #include <string>
@@ -62,7 +64,9 @@ class TRandom {
 };
 
 TClosedModel RandomModel(TRandom& r, int structure, long double& span) {
-  const long double gain = r.Parameter((r.Integer(0, 7) ? 1 : -1) * r.Decades(-3, 3));
+  // One model in sixteen has the gain 0 (or -0) of an analysis that found none.
+  const long double sign = r.Integer(0, 7) ? 1 : -1;
+  const long double gain = r.Integer(0, 15) ? r.Parameter(sign * r.Decades(-3, 3)) : sign * 0;
   switch (structure) {
     case 0: {
       const long double t1 = r.Parameter(r.Decades(-2, 3));
@@ -143,6 +147,11 @@ TEST(EvaluateModelCurve, MatchesTheExtendedPathAtTheEdges) {
       {"growing", TPT2SModel{1, -0.1L, 2}},
       {"damping of 1", TPT2SModel{1, 1, 2}},
       {"damping above 1", TPT2SModel{1, 1.5L, 2}},
+      {"P-T1-Tt gain of 0", TPT1TtModel{0, 0.5L, 1.5L}},
+      {"P-T1-Tt gain of 0, negative time constant", TPT1TtModel{0, 0, -2}},
+      {"P-T1-T2 gain of -0", TPT1T2Model{-0.0L, 2, 0.5L}},
+      {"P-Tn gain of 0", TPTnModel{0, 1, 3}},
+      {"P-T2S gain of -0, growing", TPT2SModel{-0.0L, -0.1L, 2}},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -151,6 +160,43 @@ TEST(EvaluateModelCurve, MatchesTheExtendedPathAtTheEdges) {
     const std::vector<float> extended = ExtendedCurve(row.model, times);
     const int64_t i = FirstDifference(fast, extended);
     EXPECT_EQ(i, -1) << "at t = " << times[i] << ": " << fast[i] << " against " << extended[i];
+  }
+}
+
+// The extended path skips the exponential and the cosine where the decay has
+// made their term vanish; against the formula written out, the extended values
+// agree to the last bit, with the gain 0 of a failed analysis, the tiny time
+// constants of noise, a damping near 1 and frequencies far beyond the grid.
+TEST(ModelResponse, ShortcutsGiveTheFormulaBitForBit) {
+  const auto formulaTt = [](const TPT1TtModel& m, long double t) -> long double {
+    if (t < m.DeadTime) return 0;
+    if (m.T1 == 0) return std::numeric_limits<long double>::quiet_NaN();
+    return m.Gain * (1 - std::exp(-(t - m.DeadTime) / m.T1));
+  };
+  const auto formula2S = [](const TPT2SModel& m, long double t) {
+    const long double root = std::sqrt(1 - m.D * m.D);
+    return m.Gain * (1 - std::exp(-m.D * m.W0 * t) / root *
+                             std::cos(m.W0 * root * t - std::atan(m.D / root)));
+  };
+  const auto same = [](long double a, long double b) {
+    return (std::isnan(a) && std::isnan(b)) || std::memcmp(&a, &b, 10) == 0;
+  };
+  const TPT1TtModel tts[] = {{2, 0.5L, 1.5L},    {0, 19.5L, 0.0054L}, {-0.0L, 7.4L, 5.4e-4L},
+                             {1.998L, 0, 1e-9L}, {3, 1, -2},          {1e300L, 0, 1e-3L}};
+  const TPT2SModel oscillations[] = {
+      {1.998L, 0.797L, 1.3e4L}, {0, 0.67L, 1.9e4L}, {1, 0.9999995L, 50},
+      {1, 0.3L, 1e30L},         {1, -0.1L, 2},      {1, 1, 2},
+      {2, 0.5L, 1e4000L}};
+  TRandom r(7);
+  for (int k = 0; k < 200'000; ++k) {
+    // Exponents from about -20 to -10^8, and a few special times.
+    const long double t =
+        k < 6 ? std::array<long double, 6>{0, -1, 1e-30L, INFINITY, -INFINITY, NAN}[k]
+              : r.Decades(-4, 4);
+    for (const TPT1TtModel& m : tts)
+      ASSERT_TRUE(same(ModelResponse(m, t), formulaTt(m, t))) << "t = " << t;
+    for (const TPT2SModel& m : oscillations)
+      ASSERT_TRUE(same(ModelResponse(m, t), formula2S(m, t))) << "t = " << t;
   }
 }
 

@@ -104,7 +104,7 @@ TEST_F(MeasuredCommands, FitMeasuresAgainstTheRawOutput) {
       raw += (state.FNormOutput[i] - m) * (state.FNormOutput[i] - m);
       smoothed += (state.FSmoothOutput[i] - m) * (state.FSmoothOutput[i] - m);
     }
-    EXPECT_EQ(CalcFQS(state), raw);
+    EXPECT_EQ(CalcFit(state).Fqs, raw);
     EXPECT_GT(raw, smoothed) << "the noise itself is part of the raw FQS";
   }
   EXPECT_GE(fitted, 4);
