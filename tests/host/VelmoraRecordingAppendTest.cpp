@@ -1,20 +1,24 @@
 // Running out of memory in the middle of a step's three appends.
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+
 #include <cstdlib>
 
 #include "components/OrbMessages.h"
 #include "state/VelmoraRun.h"
 
 // This executable's allocator fails on the N-th reallocation once armed; the
-// sample lists grow small buffers with realloc.
-extern "C" void* __libc_realloc(void* data, size_t bytes);
+// sample lists grow small buffers with realloc. The real one is the next in
+// the lookup order: the C library's, or a sanitizer's that owns the heap.
 namespace {
 int reallocationsLeft = -1;
 }
 extern "C" void* realloc(void* data, size_t bytes) {
+  using TRealloc = void* (*)(void*, size_t);
+  static const auto next = reinterpret_cast<TRealloc>(dlsym(RTLD_NEXT, "realloc"));
   if (reallocationsLeft >= 0 && reallocationsLeft-- == 0) return nullptr;
-  return __libc_realloc(data, bytes);
+  return next(data, bytes);
 }
 
 namespace velmora {
