@@ -116,7 +116,8 @@ TEST(MethodTable, EveryMethodRunsFromTheCommandLine) {
     TMessageCollector messages;
     TIdentifyOptions options;
     options.Methods = {method.Name};
-    RunIdentify(state, [](IRecordingSink&) {}, options, messages);
+    RunIdentify(
+        state, [](IRecordingSink&) {}, options, messages);
     ASSERT_FALSE(messages.Entries.empty());
     EXPECT_EQ(messages.Entries.back().Command, method.Name);
   }
