@@ -22,11 +22,19 @@
 namespace velmora {
 namespace {
 
-// Never destroyed: blocks a host did not dispose would otherwise be destroyed
-// at exit, after Qt's own state is gone.
+// Never destroyed while it holds a block: blocks a host did not dispose would
+// otherwise be destroyed at exit, after Qt's own state is gone. Once every block
+// is disposed the table goes with the library, so unloading it leaks nothing.
+struct TBlocksHolder {
+  TBlockTable<TForm1>* Table = new TBlockTable<TForm1>;
+  ~TBlocksHolder() {
+    if (Table->Count() == 0) delete Table;
+  }
+};
+
 inline TBlockTable<TForm1>& Blocks() {
-  static auto* blocks = new TBlockTable<TForm1>;
-  return *blocks;
+  static TBlocksHolder holder;
+  return *holder.Table;
 }
 
 uint32_t ReadU32(const void* record, int offset) {
