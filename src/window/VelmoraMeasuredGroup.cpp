@@ -107,8 +107,13 @@ void TForm1::LoadMeasurementClick() {
   // user says which file holds the input.
   QMessageBox ask(QMessageBox::Question, "Messung laden",
                   "Welche Kurvendatei enthält das Eingangssignal?", QMessageBox::Cancel, this);
-  QAbstractButton* first = ask.addButton(QFileInfo(paths[0]).fileName(), QMessageBox::AcceptRole);
-  QAbstractButton* second = ask.addButton(QFileInfo(paths[1]).fileName(), QMessageBox::AcceptRole);
+  // Two files of one name in different folders are told apart by their paths.
+  const bool sameName = QFileInfo(paths[0]).fileName() == QFileInfo(paths[1]).fileName();
+  const auto label = [sameName](const QString& path) {
+    return sameName ? QDir::toNativeSeparators(path) : QFileInfo(path).fileName();
+  };
+  QAbstractButton* first = ask.addButton(label(paths[0]), QMessageBox::AcceptRole);
+  QAbstractButton* second = ask.addButton(label(paths[1]), QMessageBox::AcceptRole);
   ask.setInformativeText("Die andere Datei wird als Ausgangssignal gelesen.");
   ask.exec();
   if (ask.clickedButton() == first) LoadMeasurement(files[0], files[1]);
