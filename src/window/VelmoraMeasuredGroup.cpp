@@ -107,6 +107,7 @@ void TForm1::LoadMeasurementClick() {
   // user says which file holds the input.
   QMessageBox ask(QMessageBox::Question, "Messung laden",
                   "Welche Kurvendatei enthält das Eingangssignal?", QMessageBox::Cancel, this);
+  ask.button(QMessageBox::Cancel)->setText("Abbrechen");
   // Two files of one name in different folders are told apart by their paths.
   const bool sameName = QFileInfo(paths[0]).fileName() == QFileInfo(paths[1]).fileName();
   const auto label = [sameName](const QString& path) {
