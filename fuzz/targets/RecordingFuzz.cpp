@@ -1,6 +1,8 @@
 // The recording reader on any bytes: it hands over rows or throws its own
 // error, never anything else; the lists it fills keep one length; a text read
-// whole and the same bytes read from a file give the same rows.
+// whole and the same bytes read from a file give the same rows. The curve-file
+// reader on the same bytes likewise: samples or its own error, times and values
+// of one length, and a curve read combines with itself.
 #include <unistd.h>
 
 #include <bit>
@@ -56,6 +58,20 @@ int FuzzOne(const uint8_t* data, size_t size) {
       FUZZ_CHECK(
           std::bit_cast<uint32_t>(lists.Output[i]) == std::bit_cast<uint32_t>(piped.Output[i]),
           "row %d differs through the pipe", i);
+  }
+  velmora::TSimCurve curve;
+  try {
+    velmora::ReadSimCurve(text, curve);
+    FUZZ_CHECK(curve.Time.size() == curve.Values.size() && !curve.Time.empty(),
+               "a curve of %zu times and %zu values", curve.Time.size(), curve.Values.size());
+    velmora::TRecordingLists combined;
+    velmora::CombineSimCurves(curve, curve, combined);
+    FUZZ_CHECK(combined.Output.Count() == static_cast<int32_t>(curve.Time.size()),
+               "combined into %d rows", combined.Output.Count());
+  } catch (const velmora::ERecordingError& error) {
+    const std::string message = error.what();
+    FUZZ_CHECK(message.rfind("line ", 0) == 0 || message == "no data rows",
+               "curve message without a line: %s", message.c_str());
   }
   long double value;
   velmora::ParseNumber(text.substr(0, 64), value);

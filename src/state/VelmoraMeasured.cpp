@@ -2,6 +2,9 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
+
+#include <strings.h>
 
 #include "state/VelmoraRun.h"
 
@@ -39,17 +42,50 @@ void LoadRecording(TBlockState& state, const TRecordingLists& recording) {
   if (n > 0) EndSimulation(state);
 }
 
-std::string LoadMeasurementFile(TBlockState& state, const std::string& path) {
+namespace {
+
+// Opens the file and hands its descriptor to read; the one-line error of a
+// file that cannot be opened or read, else "".
+template <class Read>
+std::string ReadFile(const std::string& path, Read read) {
   const TRecordingFile file(path);
   if (file.Descriptor() < 0) return "cannot read " + path + ": " + std::strerror(errno);
-  TRecordingLists recording;
   try {
-    ReadRecording(file.Descriptor(), recording);
+    read(file.Descriptor());
   } catch (const ERecordingError& error) {
     return path + ": " + error.what();
   }
+  return "";
+}
+
+}  // namespace
+
+std::string LoadMeasurementFile(TBlockState& state, const std::string& path) {
+  TRecordingLists recording;
+  std::string error = ReadFile(path, [&](int fd) { ReadRecording(fd, recording); });
+  if (error.empty()) LoadRecording(state, recording);
+  return error;
+}
+
+std::string LoadMeasurementFiles(TBlockState& state, const std::string& inputPath,
+                                 const std::string& outputPath) {
+  TSimCurve input, output;
+  std::string error = ReadFile(inputPath, [&](int fd) { ReadSimCurve(fd, input); });
+  if (error.empty()) error = ReadFile(outputPath, [&](int fd) { ReadSimCurve(fd, output); });
+  if (!error.empty()) return error;
+  TRecordingLists recording;
+  try {
+    CombineSimCurves(input, output, recording);
+  } catch (const ERecordingError& e) {
+    return inputPath + ", " + outputPath + ": " + e.what();
+  }
   LoadRecording(state, recording);
   return "";
+}
+
+bool IsSimFileName(const std::string& path) {
+  const std::string name = std::filesystem::path(path).filename().string();
+  return name.size() > 4 && strcasecmp(name.c_str() + name.size() - 4, ".sim") == 0;
 }
 
 }  // namespace velmora

@@ -31,4 +31,15 @@ void LoadRecording(TBlockState& state, const TRecordingLists& recording);
 // error without its "velmora: " (else "").
 std::string LoadMeasurementFile(TBlockState& state, const std::string& path);
 
+// "Messung laden…" with two curve files (.SIM): the first holds the input, the
+// second the output, with the same times. Either file unreadable or malformed,
+// or times that differ, change nothing; the result is then a one-line error
+// (else "").
+std::string LoadMeasurementFiles(TBlockState& state, const std::string& inputPath,
+                                 const std::string& outputPath);
+
+// Whether the name ends in ".sim" in any case: such a file is read as a curve
+// file, any other as a text recording.
+bool IsSimFileName(const std::string& path);
+
 }  // namespace velmora

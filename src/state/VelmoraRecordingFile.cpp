@@ -4,6 +4,7 @@
 #include <locale.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -90,32 +91,29 @@ bool TimeColumn(std::string_view token, bool exactNeeded, long double& time) {
   return ParseNumber(token, time);
 }
 
-class TReader {
+// Splits text into lines (LF, CR or CR LF) after an optional UTF-8 byte-order
+// mark and hands each to Derived::Line, counting them.
+template <class Derived>
+class TLineSplitter {
  public:
-  explicit TReader(IRecordingSink& sink) : sink_(sink) { pending_.reserve(kBatch); }
-
   // Reads the complete lines of [begin, end) and returns where an incomplete
   // last line starts; with last, that line is read as well.
   const char* Feed(const char* begin, const char* end, bool last);
-  void Finish();
   size_t Lines() const { return line_; }
 
- private:
-  void Line(std::string_view line);
-  void Row(const TRecordingSample& sample, long double time);
-  void Flush();
+ protected:
   [[noreturn]] void Fail(const std::string& what) const {
     throw ERecordingError("line " + std::to_string(line_) + ": " + what);
   }
 
-  IRecordingSink& sink_;
-  std::vector<TRecordingSample> pending_;
-  size_t line_ = 0, rows_ = 0;
-  long double firstTime_ = 0;
-  bool headerAllowed_ = true, atStart_ = true, afterCR_ = false;
+  size_t line_ = 0;
+
+ private:
+  bool atStart_ = true, afterCR_ = false;
 };
 
-const char* TReader::Feed(const char* p, const char* end, bool last) {
+template <class Derived>
+const char* TLineSplitter<Derived>::Feed(const char* p, const char* end, bool last) {
   if (atStart_) {
     if (end - p < 3 && !last) return p;
     if (end - p >= 3 && std::memcmp(p, "\xEF\xBB\xBF", 3) == 0) p += 3;
@@ -132,7 +130,8 @@ const char* TReader::Feed(const char* p, const char* end, bool last) {
     const char* cr = static_cast<const char*>(std::memchr(p, '\r', lf - p));
     const char* lineEnd = cr ? cr : lf;
     if (lineEnd == end && !last) return p;
-    Line(std::string_view(p, lineEnd - p));
+    ++line_;
+    static_cast<Derived*>(this)->Line(std::string_view(p, lineEnd - p));
     if (lineEnd == end) return end;
     afterCR_ = *lineEnd == '\r';
     p = lineEnd + 1;
@@ -140,8 +139,46 @@ const char* TReader::Feed(const char* p, const char* end, bool last) {
   return p;
 }
 
+// Feeds the whole file to the reader in large blocks, then finishes it.
+template <class Reader>
+void ReadBlocks(int fd, Reader& reader) {
+  std::vector<char> buffer(kBlock);
+  size_t kept = 0;
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer.data() + kept, buffer.size() - kept);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) throw ERecordingError(std::string("cannot read: ") + std::strerror(errno));
+    const char* end = buffer.data() + kept + n;
+    const char* rest = reader.Feed(buffer.data(), end, n == 0);
+    if (n == 0) break;
+    kept = static_cast<size_t>(end - rest);
+    if (kept == buffer.size())
+      throw ERecordingError("line " + std::to_string(reader.Lines() + 1) + ": longer than " +
+                            std::to_string(kBlock) + " characters");
+    std::memmove(buffer.data(), rest, kept);
+  }
+  reader.Finish();
+}
+
+class TReader : public TLineSplitter<TReader> {
+ public:
+  explicit TReader(IRecordingSink& sink) : sink_(sink) { pending_.reserve(kBatch); }
+
+  void Line(std::string_view line);
+  void Finish();
+
+ private:
+  void Row(const TRecordingSample& sample, long double time);
+  void Flush();
+
+  IRecordingSink& sink_;
+  std::vector<TRecordingSample> pending_;
+  size_t rows_ = 0;
+  long double firstTime_ = 0;
+  bool headerAllowed_ = true;
+};
+
 void TReader::Line(std::string_view line) {
-  ++line_;
   size_t i = 0;
   while (i < line.size() && IsSeparator(line[i])) ++i;
   if (i == line.size() || line[i] == '#') return;
@@ -191,6 +228,91 @@ void TReader::Finish() {
   Flush();
 }
 
+constexpr int kSimHeaderLines = 8;
+
+class TSimReader : public TLineSplitter<TSimReader> {
+ public:
+  explicit TSimReader(TSimCurve& curve) : curve_(curve) {}
+
+  void Line(std::string_view line);
+  void Finish() const {
+    if (line_ < kSimHeaderLines)
+      throw ERecordingError("line " + std::to_string(line_ + 1) +
+                            ": expected 8 lines of project information starting with '!'");
+    if (curve_.Time.empty()) throw ERecordingError("no data rows");
+  }
+
+ private:
+  void Header(std::string_view line);
+  TSimCurve& curve_;
+};
+
+void TSimReader::Line(std::string_view line) {
+  if (line_ <= kSimHeaderLines) return Header(line);
+  size_t i = 0;
+  std::string_view columns[2];
+  size_t count = 0;
+  while (i < line.size()) {
+    while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+    if (i == line.size()) break;
+    const size_t start = i;
+    while (i < line.size() && line[i] != ' ' && line[i] != '\t') ++i;
+    if (count < 2) columns[count] = line.substr(start, i - start);
+    ++count;
+  }
+  if (count == 0) return;
+  if (count != 2) Fail("expected 2 columns (time, value), found " + std::to_string(count));
+  long double time = 0;
+  float value = 0;
+  if (!ParseNumber(columns[0], time) || !SingleColumn(columns[1], value)) Fail("not a number");
+  if (!std::isfinite(time)) Fail("the time is not a finite number");
+  curve_.Time.push_back(time);
+  curve_.Values.push_back(value);
+}
+
+void TSimReader::Header(std::string_view line) {
+  if (line.empty() || line[0] != '!')
+    Fail("expected 8 lines of project information starting with '!'");
+  line.remove_prefix(line.size() > 1 && line[1] == ' ' ? 2 : 1);
+  const std::string text(line);
+  const size_t number = line_;
+  if (number <= 5)
+    curve_.Info.Comments[number - 1] = text;
+  else if (number == 6)
+    curve_.Info.ProjectName = text;
+  else if (number == 7)
+    curve_.Info.Author = text;
+  else
+    curve_.Info.Department = text;
+}
+
+// The step width of a run whose times, stored as singles, are those of the
+// curve: times i * h rounded to single, so each sample bounds h to an interval
+// and their intersection narrows it to far below a single's step. Its middle
+// gives back the very times the block recorded; times that no step width
+// reproduces (not starting at 0, not equidistant) take time[1] - time[0], as a
+// text recording does.
+long double CurveStepWidth(const std::vector<long double>& time) {
+  const size_t n = time.size();
+  if (n < 2) return 0;
+  const long double fallback = time[1] - time[0];
+  if (static_cast<float>(time[0]) != 0 || !(fallback > 0)) return fallback;
+  long double low = 0, high = INFINITY;
+  for (size_t i = 1; i < n; ++i) {
+    const float t = static_cast<float>(time[i]);
+    const long double below = (static_cast<long double>(std::nextafter(t, -INFINITY)) + t) / 2;
+    const long double above = (static_cast<long double>(std::nextafter(t, INFINITY)) + t) / 2;
+    low = std::max(low, below / static_cast<long double>(i));
+    high = std::min(high, above / static_cast<long double>(i));
+  }
+  if (!(low < high) || std::isinf(high)) return fallback;
+  const long double width = low + (high - low) / 2;
+  for (size_t i = 1; i < n; ++i)
+    if (static_cast<float>(static_cast<long double>(i) * width) != static_cast<float>(time[i]))
+      return fallback;
+  return width;
+}
+
 }  // namespace
 
 bool ParseNumber(std::string_view token, long double& value) {
@@ -211,22 +333,34 @@ void ReadRecording(std::string_view text, IRecordingSink& sink) {
 
 void ReadRecording(int fd, IRecordingSink& sink) {
   TReader reader(sink);
-  std::vector<char> buffer(kBlock);
-  size_t kept = 0;
-  for (;;) {
-    const ssize_t n = ::read(fd, buffer.data() + kept, buffer.size() - kept);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) throw ERecordingError(std::string("cannot read: ") + std::strerror(errno));
-    const char* end = buffer.data() + kept + n;
-    const char* rest = reader.Feed(buffer.data(), end, n == 0);
-    if (n == 0) break;
-    kept = static_cast<size_t>(end - rest);
-    if (kept == buffer.size())
-      throw ERecordingError("line " + std::to_string(reader.Lines() + 1) + ": longer than " +
-                            std::to_string(kBlock) + " characters");
-    std::memmove(buffer.data(), rest, kept);
-  }
+  ReadBlocks(fd, reader);
+}
+
+void ReadSimCurve(std::string_view text, TSimCurve& curve) {
+  TSimReader reader(curve);
+  reader.Feed(text.data(), text.data() + text.size(), true);
   reader.Finish();
+}
+
+void ReadSimCurve(int fd, TSimCurve& curve) {
+  TSimReader reader(curve);
+  ReadBlocks(fd, reader);
+}
+
+void CombineSimCurves(const TSimCurve& input, const TSimCurve& output, TRecordingLists& lists) {
+  const size_t n = input.Time.size();
+  if (output.Time.size() != n)
+    throw ERecordingError("the curves differ in length: " + std::to_string(n) + " and " +
+                          std::to_string(output.Time.size()) + " samples");
+  for (size_t i = 0; i < n; ++i)
+    if (input.Time[i] != output.Time[i])
+      throw ERecordingError("the times differ at sample " + std::to_string(i + 1) + " (line " +
+                            std::to_string(i + 1 + kSimHeaderLines) + ")");
+  lists.StepWidth = CurveStepWidth(input.Time);
+  const auto count = static_cast<int32_t>(n);
+  std::copy_n(input.Values.data(), count, lists.Input.Extend(count));
+  std::copy_n(output.Values.data(), count, lists.Output.Extend(count));
+  std::fill_n(lists.Enable.Extend(count), count, 1.0f);
 }
 
 void TRecordingLists::Rows(const TRecordingSample* rows, size_t count) {

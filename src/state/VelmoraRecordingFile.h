@@ -17,8 +17,10 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "components/OrbList.h"
+#include "components/OrbProjInfo.h"
 
 namespace velmora {
 
@@ -71,6 +73,29 @@ struct TRecordingLists : IRecordingSink {
   long double StepWidth = 0;
   orb::TSingleList Input, Output, Enable;  // Enable holds 1 or 0
 };
+
+// One curve file of the family (.SIM): eight lines "!" plus a string of the
+// project information, then one line "time value" per sample. Lines end in
+// CR LF, LF or CR; blank lines among the samples are skipped.
+struct TSimCurve {
+  orb::TProjectInfo Info;
+  std::vector<long double> Time;  // as written, in extended precision
+  std::vector<float> Values;      // single precision, as the block stores samples
+};
+
+// Reads a whole curve file. Throws ERecordingError for a missing header line, a
+// malformed sample line, a time that is not finite, a read error, or a file
+// without samples.
+void ReadSimCurve(int fd, TSimCurve& curve);
+void ReadSimCurve(std::string_view text, TSimCurve& curve);
+
+// The two curves as one recording into empty lists, input and output, every
+// sample enabled: the curves hold what a run recorded, past its gate. The step
+// width is the one whose times, stored as singles, are the curves' times where
+// there is one, so curves the block saved load back as the samples it
+// recorded. Throws ERecordingError when the times differ in count or in any
+// sample.
+void CombineSimCurves(const TSimCurve& input, const TSimCurve& output, TRecordingLists& lists);
 
 // Parses one number in the C locale as an x87 extended value; the whole token
 // must be consumed.

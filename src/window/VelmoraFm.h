@@ -86,11 +86,14 @@ class TForm1 : public QWidget, public IBlockView {
   void Optionen2Click();
   void Info2Click();
   void ToolButton12Click();
-  // "Messung laden…": the file dialog, then LoadMeasurement.
+  // "Messung laden…": the file dialog, then LoadMeasurement; for two curve
+  // files a question which of them holds the input.
   void LoadMeasurementClick();
   // Puts the recording file in place of a run; a bad file is told in a
   // message box and changes nothing.
   void LoadMeasurement(const std::string& path);
+  // The same for two curve files: the input's and the output's.
+  void LoadMeasurement(const std::string& inputPath, const std::string& outputPath);
 
   // Attached by the views: the print button, and the curve menu with the index
   // of the clicked item (0 "Eingangssignal original" ... 4 "Ausgangssignal Modell").

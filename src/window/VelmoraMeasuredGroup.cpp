@@ -6,12 +6,16 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QStatusBar>
+#include <vector>
 
+#include "components/OrbString.h"
 #include "state/VelmoraMeasured.h"
 #include "window/VelmoraFm.h"
 #include "window/VelmoraFormLayout.h"
@@ -20,6 +24,8 @@
 namespace velmora {
 
 namespace {
+constexpr int32_t kCurveFilesText = 1494;
+
 // A status panel that takes the room left and never widens the window: a hint
 // longer than the room ends in "…", the tooltip holds all of it.
 class THintPanel : public QLabel {
@@ -73,21 +79,58 @@ QPushButton* TForm1::LoadMeasurementButton(QWidget* parent) {
   auto* button = new QPushButton("Messung laden…", parent);
   button->setObjectName("LoadMeasurementButton");
   button->setToolTip(
-      "Eine aufgezeichnete Messung (Zeit, Eingang, Ausgang[, Enable] je Zeile) "
-      "an die Stelle eines Simulationslaufs setzen");
+      "Eine aufgezeichnete Messung (Zeit, Eingang, Ausgang[, Enable] je Zeile, "
+      "oder zwei Kurvendateien .SIM für Eingang und Ausgang) an die Stelle eines "
+      "Simulationslaufs setzen");
   connect(button, &QPushButton::clicked, this, &TForm1::LoadMeasurementClick);
   return button;
 }
 
 void TForm1::LoadMeasurementClick() {
-  const QString path = QFileDialog::getOpenFileName(
-      this, "Messung laden", QDir::homePath(), "Messdateien (*.csv *.txt *.dat);;Alle Dateien (*)");
-  if (!path.isEmpty()) LoadMeasurement(QFile::encodeName(path).toStdString());
+  const QString curveFiles =
+      QString::fromStdString(orb::LoadStringText(kCurveFilesText)) + " (*.sim *.SIM)";
+  const QStringList paths = QFileDialog::getOpenFileNames(
+      this, "Messung laden", QDir::homePath(),
+      "Messdateien (*.csv *.txt *.dat);;" + curveFiles + ";;Alle Dateien (*)");
+  if (paths.isEmpty()) return;
+  std::vector<std::string> files;
+  for (const QString& path : paths) files.push_back(QFile::encodeName(path).toStdString());
+  if (files.size() == 1 && !IsSimFileName(files[0])) return LoadMeasurement(files[0]);
+  if (files.size() != 2 || !IsSimFileName(files[0]) || !IsSimFileName(files[1])) {
+    orb::MessageSink().ShowMessageBox(
+        "Bitte genau eine Messdatei oder genau zwei Kurvendateien (.SIM) wählen: "
+        "eine mit dem Eingangssignal, eine mit dem Ausgangssignal.",
+        "Fehler", orb::kMbIconStop);
+    return;
+  }
+  // The dialog hands the names over in no order the user can see, so the
+  // user says which file holds the input.
+  QMessageBox ask(QMessageBox::Question, "Messung laden",
+                  "Welche Kurvendatei enthält das Eingangssignal?", QMessageBox::Cancel, this);
+  ask.button(QMessageBox::Cancel)->setText("Abbrechen");
+  // Two files of one name in different folders are told apart by their paths.
+  const bool sameName = QFileInfo(paths[0]).fileName() == QFileInfo(paths[1]).fileName();
+  const auto label = [sameName](const QString& path) {
+    return sameName ? QDir::toNativeSeparators(path) : QFileInfo(path).fileName();
+  };
+  QAbstractButton* first = ask.addButton(label(paths[0]), QMessageBox::AcceptRole);
+  QAbstractButton* second = ask.addButton(label(paths[1]), QMessageBox::AcceptRole);
+  ask.setInformativeText("Die andere Datei wird als Ausgangssignal gelesen.");
+  ask.exec();
+  if (ask.clickedButton() == first) LoadMeasurement(files[0], files[1]);
+  if (ask.clickedButton() == second) LoadMeasurement(files[1], files[0]);
 }
 
 void TForm1::LoadMeasurement(const std::string& path) {
   RunCommand([&path](TBlockState& state) {
     const std::string error = LoadMeasurementFile(state, path);
+    if (!error.empty()) orb::MessageSink().ShowMessageBox(error, "Fehler", orb::kMbIconStop);
+  });
+}
+
+void TForm1::LoadMeasurement(const std::string& inputPath, const std::string& outputPath) {
+  RunCommand([&inputPath, &outputPath](TBlockState& state) {
+    const std::string error = LoadMeasurementFiles(state, inputPath, outputPath);
     if (!error.empty()) orb::MessageSink().ShowMessageBox(error, "Fehler", orb::kMbIconStop);
   });
 }

@@ -3,7 +3,10 @@
 // "Glätten" is on, fit measures against the raw output, and the hints.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
+
+#include "components/OrbFileIO.h"
 
 #include "identification/IdentTestSupport.h"
 #include "identification/VelmoraFrame.h"
@@ -239,6 +242,142 @@ TEST_F(LoadMeasurement, BadFileChangesNothing) {
     EXPECT_EQ(state.FRecOutput.GetValue(1), 7);
     EXPECT_EQ(state.KSEdit.GetValue(), 5);
   }
+}
+
+// Two curve files of the block, the input's and the output's, load as one
+// recording.
+class LoadCurveFiles : public LoadMeasurement {
+ protected:
+  std::string Save(const std::string& name, const orb::TSingleList& time,
+                   const orb::TSingleList& values, const orb::TProjectInfo& info = {}) {
+    const std::string path = ::testing::TempDir() + name;
+    std::string error;
+    EXPECT_TRUE(orb::WriteSimFile(path, time, values, info, error)) << error;
+    return path;
+  }
+  static std::vector<float> Values(const orb::TSingleList& list) {
+    return std::vector<float>(list.Data(), list.Data() + list.Count());
+  }
+};
+
+TEST_F(LoadCurveFiles, SavedCurvesLoadBackAsTheRecording) {
+  Record("P-T2", 0.01, false);
+  TBlockState& saved = state;
+  ASSERT_GT(saved.FRecTime.Count(), 100);
+  orb::TProjectInfo info;
+  info.Comments = {"Sprung 0 auf 1", "", "dritte", "", "fünfte"};
+  info.ProjectName = "Anlage 7";
+  info.Author = "M. Muster";
+  info.Department = "";
+  const std::string in = Save("curve-in.sim", saved.FRecTime, saved.FRecInput, info);
+  const std::string out = Save("curve-out.SIM", saved.FRecTime, saved.FRecOutput);
+
+  TSimCurve curve;
+  ReadSimCurve(TRecordingFile(in).Descriptor(), curve);
+  EXPECT_EQ(curve.Info.Comments, info.Comments);
+  EXPECT_EQ(curve.Info.ProjectName, "Anlage 7");
+  EXPECT_EQ(curve.Info.Author, "M. Muster");
+  EXPECT_EQ(curve.Info.Department, "");
+  EXPECT_EQ(curve.Values, Values(saved.FRecInput));
+
+  TBlockState loaded;
+  loaded.KSEdit.SetValue(5);
+  EXPECT_EQ(LoadMeasurementFiles(loaded, in, out), "");
+  EXPECT_EQ(Values(loaded.FRecTime), Values(saved.FRecTime));
+  EXPECT_EQ(Values(loaded.FRecInput), Values(saved.FRecInput));
+  EXPECT_EQ(Values(loaded.FRecOutput), Values(saved.FRecOutput));
+  EXPECT_EQ(Values(loaded.FNormOutput), Values(saved.FNormOutput));
+  EXPECT_EQ(loaded.tEndEdit.GetValue(), saved.tEndEdit.GetValue());
+  EXPECT_EQ(loaded.KSEdit.GetValue(), 0) << "results cleared as by a run";
+
+  // Swapped, the output's curve is read as the input; the curves passed the
+  // enable gate when they were recorded, so the option lets every sample in.
+  loaded.FEnableInput = true;
+  EXPECT_EQ(LoadMeasurementFiles(loaded, out, in), "");
+  EXPECT_EQ(Values(loaded.FRecInput), Values(saved.FRecOutput));
+  EXPECT_EQ(Values(loaded.FRecTime), Values(saved.FRecTime));
+}
+
+// The step width comes back from the single-precision times, for step widths
+// no single holds as well; times no step width gives take the first step.
+TEST_F(LoadCurveFiles, TimesComeBackForAnyStepWidth) {
+  for (const long double width : {0.1L, 1.0L / 3, 0.001L, 7.3L}) {
+    SCOPED_TRACE(static_cast<double>(width));
+    InitSimulation(state, width, {0, 0, 0});
+    for (int i = 1; i < 5000; ++i) Simulate(state, width, {1, 0.5L * i, 0});
+    EndSimulation(state);
+    const std::string in = Save("width-in.sim", state.FRecTime, state.FRecInput);
+    const std::string out = Save("width-out.sim", state.FRecTime, state.FRecOutput);
+    TBlockState loaded;
+    EXPECT_EQ(LoadMeasurementFiles(loaded, in, out), "");
+    EXPECT_EQ(Values(loaded.FRecTime), Values(state.FRecTime));
+  }
+  const std::string header = "! \r\n! \r\n! \r\n! \r\n! \r\n! \r\n! \r\n! \r\n";
+  const std::string uneven = Write("uneven.sim", header + "0 1\r\n0.5 2\r\n2 3\r\n");
+  EXPECT_EQ(LoadMeasurementFiles(state, uneven, uneven), "");
+  EXPECT_EQ(Values(state.FRecTime), (std::vector<float>{0, 0.5f, 1}));
+}
+
+TEST(ReadSimCurve, LenientLineEndsAndNonFiniteValues) {
+  TSimCurve curve;
+  ReadSimCurve("!\n! b\n!\n!\n!\n! P\n!\n! D\n 0.0 Nan\n\n 5.0E-0001   +Inf\r\n1 -Inf\n\n", curve);
+  EXPECT_EQ(curve.Info.Comments[1], "b");
+  EXPECT_EQ(curve.Info.ProjectName, "P");
+  EXPECT_EQ(curve.Info.Department, "D");
+  ASSERT_EQ(curve.Time, (std::vector<long double>{0, 0.5L, 1}));
+  EXPECT_TRUE(std::isnan(curve.Values[0]));
+  EXPECT_EQ(curve.Values[1], INFINITY);
+  EXPECT_EQ(curve.Values[2], -INFINITY);
+}
+
+TEST_F(LoadCurveFiles, BadFilesChangeNothing) {
+  const std::string header = "! \r\n! \r\n! \r\n! \r\n! \r\n! \r\n! \r\n! \r\n";
+  const std::string good = Write("good.sim", header + "0 1\r\n0.5 2\r\n1 3\r\n");
+  const std::string missing = ::testing::TempDir() + "no-such-curve.sim";
+  struct TRow {
+    const char* Name;
+    std::string Input, Output;
+    std::string Error;  // its beginning
+  };
+  const std::string shortHeader = Write("short.sim", "! a\r\n! b\r\n0 1\r\n");
+  const std::string noHeader = Write("plain.sim", "0,0,0\n1,1,1\n");
+  const std::string onlyHeader = Write("header.sim", header);
+  const std::string letters = Write("letters.sim", header + "0 1\r\n0.5 x\r\n");
+  const std::string columns = Write("columns.sim", header + "0 1 2\r\n");
+  const std::string infinite = Write("inf.sim", header + "0 1\r\n+Inf 2\r\n");
+  const std::string later = Write("later.sim", header + "0 1\r\n0.6 2\r\n1 3\r\n");
+  const std::string shorter = Write("shorter.sim", header + "0 1\r\n0.5 2\r\n");
+  for (const TRow& row : {
+           TRow{"missing", good, missing, "cannot read " + missing + ": "},
+           TRow{"short header", shortHeader, good,
+                shortHeader + ": line 3: expected 8 lines of project information"},
+           TRow{"no header", good, noHeader,
+                noHeader + ": line 1: expected 8 lines of project information"},
+           TRow{"no samples", good, onlyHeader, onlyHeader + ": no data rows"},
+           TRow{"not a number", letters, good, letters + ": line 10: not a number"},
+           TRow{"three columns", columns, good, columns + ": line 9: expected 2 columns"},
+           TRow{"infinite time", good, infinite,
+                infinite + ": line 10: the time is not a finite number"},
+           TRow{"other times", good, later,
+                good + ", " + later + ": the times differ at sample 2 (line 10)"},
+           TRow{"other length", shorter, good,
+                shorter + ", " + good + ": the curves differ in length: 2 and 3 samples"},
+       }) {
+    SCOPED_TRACE(row.Name);
+    Before();
+    const std::string error = LoadMeasurementFiles(state, row.Input, row.Output);
+    EXPECT_EQ(error.rfind(row.Error, 0), 0u) << error;
+    EXPECT_EQ(error.find('\n'), std::string::npos) << "one line";
+    EXPECT_EQ(state.FRecTime.Count(), 2);
+    EXPECT_EQ(state.FRecOutput.GetValue(1), 7);
+    EXPECT_EQ(state.KSEdit.GetValue(), 5);
+  }
+}
+
+TEST(IsSimFileName, TheEndingInAnyCase) {
+  for (const char* name : {"a.sim", "/x/b.SIM", "c.Sim"}) EXPECT_TRUE(IsSimFileName(name)) << name;
+  for (const char* name : {"a.csv", "/x/sim", ".sim", "d.sim/e.csv", "f.simx"})
+    EXPECT_FALSE(IsSimFileName(name)) << name;
 }
 
 }  // namespace

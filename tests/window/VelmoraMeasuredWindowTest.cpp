@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "components/OrbFileIO.h"
 #include "components/OrbMessages.h"
 #include "identification/VelmoraIdent.h"
 #include "state/VelmoraRun.h"
@@ -105,6 +106,34 @@ TEST(VelmoraMeasuredWindow, MessungLadenTakesAFileAndRefusesABadOne) {
   ASSERT_EQ(boxes.Shown.size(), 1u);
   EXPECT_EQ(boxes.Shown[0].rfind("Fehler: " + bad + ": line 3: ", 0), 0u) << boxes.Shown[0];
   EXPECT_EQ(form.State().FRecTime.Count(), 3) << "the data before stay";
+}
+
+TEST(VelmoraMeasuredWindow, MessungLadenTakesTwoCurveFiles) {
+  TForm1 form;
+  TBoxes boxes;
+  orb::TScopedMessageSink scoped(&boxes);
+  RunNoisyLag(form.State());
+  const orb::TSingleList& time = form.State().FRecTime;
+  const std::string in = ::testing::TempDir() + "window-in.sim";
+  const std::string out = ::testing::TempDir() + "window-out.sim";
+  std::string error;
+  ASSERT_TRUE(orb::WriteSimFile(in, time, form.State().FRecInput, {}, error)) << error;
+  ASSERT_TRUE(orb::WriteSimFile(out, time, form.State().FRecOutput, {}, error)) << error;
+  const long double last = form.State().FRecOutput.GetValue(599);
+
+  TForm1 other;
+  other.LoadMeasurement(in, out);
+  EXPECT_TRUE(boxes.Shown.empty());
+  ASSERT_EQ(other.State().FRecTime.Count(), 600);
+  EXPECT_EQ(other.State().FRecOutput.GetValue(599), last);
+
+  orb::TSingleList shorter;
+  for (int i = 0; i < 10; ++i) shorter.AddSingle(time[i]);
+  ASSERT_TRUE(orb::WriteSimFile(out, shorter, form.State().FRecOutput, {}, error)) << error;
+  other.LoadMeasurement(in, out);
+  ASSERT_EQ(boxes.Shown.size(), 1u);
+  EXPECT_NE(boxes.Shown[0].find("differ in length"), std::string::npos) << boxes.Shown[0];
+  EXPECT_EQ(other.State().FRecTime.Count(), 600) << "the data before stay";
 }
 
 }  // namespace
