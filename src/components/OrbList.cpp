@@ -9,6 +9,9 @@
 #include <cstring>
 #include <new>
 #include <string>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace orb {
 
@@ -105,18 +108,66 @@ void TFloatBuffer::CopyFrom(const TFloatBuffer& source) {
   size_ = source.size_;
 }
 
-long double TSingleList::GetMin() const {
-  float result = kMinStart;
-  for (size_t i = 0; i < values_.Size(); ++i)
-    if (values_.Data()[i] < result) result = values_.Data()[i];
+namespace {
+
+// The first sample of the scan that compares equal to zero. The plain scan keeps
+// the first of equal values, and +0 and -0 are the only equal values that differ.
+float FirstZero(const float* v, size_t n) {
+  for (size_t i = 0; i < n; ++i)
+    if (v[i] == 0.0f) return v[i];
+  return 0.0f;
+}
+
+#if defined(__SSE2__)
+// minps(a, b) and maxps(a, b) are "a < b ? a : b" and "a > b ? a : b", so with
+// the sample as a and the running result as b a lane skips NaN exactly as the
+// plain scan does. Every lane ends at the extreme of its samples and the start
+// value; their extreme is the plain scan's value except for the sign of a zero,
+// which the caller settles.
+template <bool kMin>
+float Extreme(const float* v, size_t n, float start) {
+  auto pick = [](__m128 sample, __m128 result) {
+    return kMin ? _mm_min_ps(sample, result) : _mm_max_ps(sample, result);
+  };
+  __m128 r0 = _mm_set1_ps(start), r1 = r0, r2 = r0, r3 = r0;
+  size_t i = 0;
+  for (; i + 16 <= n; i += 16) {
+    r0 = pick(_mm_loadu_ps(v + i), r0);
+    r1 = pick(_mm_loadu_ps(v + i + 4), r1);
+    r2 = pick(_mm_loadu_ps(v + i + 8), r2);
+    r3 = pick(_mm_loadu_ps(v + i + 12), r3);
+  }
+  for (; i + 4 <= n; i += 4) r0 = pick(_mm_loadu_ps(v + i), r0);
+  r0 = pick(pick(r1, r0), pick(r3, r2));
+  alignas(16) float lanes[4];
+  _mm_store_ps(lanes, r0);
+  float result = start;
+  for (float lane : lanes)
+    if (kMin ? lane < result : lane > result) result = lane;
+  for (; i < n; ++i)
+    if (kMin ? v[i] < result : v[i] > result) result = v[i];
   return result;
+}
+#else
+template <bool kMin>
+float Extreme(const float* v, size_t n, float start) {
+  float result = start;
+  for (size_t i = 0; i < n; ++i)
+    if (kMin ? v[i] < result : v[i] > result) result = v[i];
+  return result;
+}
+#endif
+
+}  // namespace
+
+long double TSingleList::GetMin() const {
+  const float result = Extreme<true>(values_.Data(), values_.Size(), kMinStart);
+  return result == 0.0f ? FirstZero(values_.Data(), values_.Size()) : result;
 }
 
 long double TSingleList::GetMax() const {
-  float result = kMaxStart;
-  for (size_t i = 0; i < values_.Size(); ++i)
-    if (values_.Data()[i] > result) result = values_.Data()[i];
-  return result;
+  const float result = Extreme<false>(values_.Data(), values_.Size(), kMaxStart);
+  return result == 0.0f ? FirstZero(values_.Data(), values_.Size()) : result;
 }
 
 void TSingleList::RemoveAndFree(const TSingle& item) {

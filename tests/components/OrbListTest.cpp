@@ -2,8 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <limits>
+#include <random>
 #include <string>
+#include <vector>
 
 namespace orb {
 namespace {
@@ -33,6 +39,53 @@ TEST(TSingleList, MinAndMax) {
   EXPECT_EQ(ListOf({-5, -7}).GetMax(), -5);
   // A sample beyond the start value never replaces it.
   EXPECT_EQ(ListOf({2e30L}).GetMin(), static_cast<long double>(1.0E30f));
+}
+
+// The scans against the plain loop, compared bit for bit, on lists drawn from
+// the values where a vectorised scan can go wrong: NaN (skipped), infinities,
+// zeros of both signs (equal but different: the first one seen stays), values
+// tied with the start value and beyond it, at every length around the vector
+// and unrolling widths and at every position of the deciding sample.
+TEST(TSingleList, MinAndMaxMatchThePlainScanBitForBit) {
+  const float inf = std::numeric_limits<float>::infinity();
+  const float pool[] = {std::numeric_limits<float>::quiet_NaN(),
+                        -std::numeric_limits<float>::quiet_NaN(),
+                        inf,
+                        -inf,
+                        0.0f,
+                        -0.0f,
+                        1.0f,
+                        -1.0f,
+                        1.0e30f,
+                        -1.0e30f,
+                        2.0e30f,
+                        -2.0e30f,
+                        std::numeric_limits<float>::denorm_min(),
+                        -std::numeric_limits<float>::denorm_min()};
+  auto plain = [](const std::vector<float>& v, bool min) {
+    float result = min ? TSingleList::kMinStart : TSingleList::kMaxStart;
+    for (float x : v)
+      if (min ? x < result : x > result) result = x;
+    return std::bit_cast<uint32_t>(result);
+  };
+  std::mt19937 random(19);
+  std::uniform_int_distribution<size_t> pick(0, std::size(pool) - 1);
+  for (size_t length : {0, 1, 3, 4, 5, 15, 16, 17, 31, 32, 33, 63, 64, 65, 1000}) {
+    for (int trial = 0; trial < 300; ++trial) {
+      // Mostly one kind of filler, so that a single special sample decides.
+      const float filler = pool[pick(random)];
+      const int specials = trial % 4;
+      std::vector<float> values(length, filler);
+      for (int k = 0; k < specials && length > 0; ++k)
+        values[random() % length] = pool[pick(random)];
+      TSingleList list;
+      for (float v : values) list.Add(v);
+      EXPECT_EQ(std::bit_cast<uint32_t>(static_cast<float>(list.GetMin())), plain(values, true))
+          << "length " << length << " trial " << trial;
+      EXPECT_EQ(std::bit_cast<uint32_t>(static_cast<float>(list.GetMax())), plain(values, false))
+          << "length " << length << " trial " << trial;
+    }
+  }
 }
 
 TEST(TSingleList, StoringRoundsToSingle) {
