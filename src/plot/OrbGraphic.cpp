@@ -142,15 +142,6 @@ float TOrbGraphic::PageToWorldY(float p) const {
   return static_cast<float>((static_cast<Ld>(p) - FPlotY) / FYAxis.Scale + FYAxis.AxisMin);
 }
 
-int32_t TOrbGraphic::PageToPixelX(float p) const {
-  return RoundProduct(p, FPixelsPerUnitX);
-}
-
-int32_t TOrbGraphic::PageToPixelY(float p) const {
-  const int64_t fromTop = FDeviceHeight - static_cast<int64_t>(RoundProduct(p, FPixelsPerUnitY));
-  return static_cast<int32_t>(std::clamp<int64_t>(fromTop, -kPixelLimit, kPixelLimit));
-}
-
 int32_t TOrbGraphic::WorldToPixelX(float w) const {
   return RoundSat(static_cast<Ld>(WorldToPageX(w)) * FPixelsPerUnitX);
 }
@@ -206,10 +197,6 @@ float TOrbGraphic::TextHeight(int32_t size) {
   const int32_t height = FCanvas->TextMetrics().Height;
   FCanvas->Font.Size = previous;
   return static_cast<float>(static_cast<Ld>(height) * FUnitsPerPixelY);
-}
-
-TOrbGraphic::TPixel TOrbGraphic::PageToPixel(float x, float y) const {
-  return {PageToPixelX(LimitTo(x, FClampX)), PageToPixelY(LimitTo(y, FClampY))};
 }
 
 void TOrbGraphic::MoveTo(float x, float y) {

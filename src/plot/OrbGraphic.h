@@ -16,6 +16,7 @@
 
 #include "components/OrbList.h"
 #include "plot/OrbCanvas.h"
+#include "plot/OrbGraphicMath.h"
 
 namespace orb {
 
@@ -203,5 +204,21 @@ class TOrbGraphic {
   // Extent of the text in the canvas font at this size, device pixels.
   TSize ExtentAt(int32_t size, const std::string& text);
 };
+
+// The page-to-pixel mappings are inline: a reduced curve maps every one of its
+// samples, and a call per sample costs more than the mapping itself.
+inline int32_t TOrbGraphic::PageToPixelX(float p) const {
+  return RoundProduct(p, FPixelsPerUnitX);
+}
+
+inline int32_t TOrbGraphic::PageToPixelY(float p) const {
+  constexpr int64_t kLimit = 2147483647;
+  const int64_t fromTop = FDeviceHeight - static_cast<int64_t>(RoundProduct(p, FPixelsPerUnitY));
+  return static_cast<int32_t>(fromTop < -kLimit ? -kLimit : (fromTop > kLimit ? kLimit : fromTop));
+}
+
+inline TOrbGraphic::TPixel TOrbGraphic::PageToPixel(float x, float y) const {
+  return {PageToPixelX(LimitTo(x, FClampX)), PageToPixelY(LimitTo(y, FClampY))};
+}
 
 }  // namespace orb
