@@ -76,19 +76,30 @@ void TOrbGraphic::DrawReduced(const float* xs, const float* ys, int32_t first, i
     if (high > low) LineToPixel({column, high});
     if (exit != high) LineToPixel({column, exit});
   };
-  for (int32_t i = first + 1; i <= last; ++i) {
-    const TPagePoint p = CurvePoint(xs, ys, i);
-    const TPixel q = PageToPixel(p.X, p.Y);
-    if (q.X == column) {
-      low = std::min(low, q.Y);
-      high = std::max(high, q.Y);
-      exit = q.Y;
-      continue;
+  // The samples are mapped a block at a time before they are reduced: the
+  // mapping of one sample does not wait for the reduction of the one before,
+  // so the extended-precision arithmetic of many samples overlaps.
+  constexpr int32_t kBlock = 256;
+  TPixel block[kBlock];
+  for (int32_t start = first + 1, count = 0; start <= last; start += count) {
+    count = std::min(kBlock, last - start + 1);
+    for (int32_t k = 0; k < count; ++k) {
+      const TPagePoint p = CurvePoint(xs, ys, start + k);
+      block[k] = PageToPixel(p.X, p.Y);
     }
-    flush();
-    LineToPixel(q);
-    column = q.X;
-    entry = low = high = exit = q.Y;
+    for (int32_t k = 0; k < count; ++k) {
+      const TPixel q = block[k];
+      if (q.X == column) {
+        low = std::min(low, q.Y);
+        high = std::max(high, q.Y);
+        exit = q.Y;
+        continue;
+      }
+      flush();
+      LineToPixel(q);
+      column = q.X;
+      entry = low = high = exit = q.Y;
+    }
   }
   flush();
 }
