@@ -9,6 +9,7 @@
 #include <limits>
 
 #include "identification/VelmoraIdent.h"
+#include "identification/VelmoraModelCurveAvx2.h"
 
 namespace velmora {
 
@@ -231,12 +232,12 @@ constexpr int32_t kBlock = 256;
 
 // Arguments with their bounds and the function values of one block.
 struct TBlock {
-  alignas(16) double Argument[kBlock];
-  alignas(16) double Bound[kBlock];
-  alignas(16) double Value[kBlock];
-  alignas(16) double Argument2[kBlock];
-  alignas(16) double Bound2[kBlock];
-  alignas(16) double Value2[kBlock];
+  alignas(32) double Argument[kBlock];
+  alignas(32) double Bound[kBlock];
+  alignas(32) double Value[kBlock];
+  alignas(32) double Argument2[kBlock];
+  alignas(32) double Bound2[kBlock];
+  alignas(32) double Value2[kBlock];
   TBounded Decay[kBlock], Sum[kBlock], Term[kBlock];
   bool Decided[kBlock];
 
@@ -259,6 +260,17 @@ void Apply(const double* arguments, double* values) {
     _mm_store_pd(values + i, Function(_mm_load_pd(arguments + i)));
 }
 
+// The exponential four at a time where the processor can; both variants keep
+// SLEEF's 1-ULP bound, which is all the curves' bounds assume of it.
+const bool kHasAvx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+
+void ApplyExp(const double* arguments, double* values) {
+  if (kHasAvx2)
+    ExpBlockAvx2(arguments, values, kBlock);
+  else
+    Apply<Sleef_expd2_u10>(arguments, values);
+}
+
 class TPT1TtCurve {
  public:
   explicit TPT1TtCurve(const TPT1TtModel& m)
@@ -273,7 +285,7 @@ class TPT1TtCurve {
   template <bool ZeroGain>
   void Run(const float* t, float* y, TBlock& b) const {
     for (int32_t i = 0; i < kBlock; ++i) b.Set(i, -(Exact(t[i]) - deadTime_) * rate1_);
-    Apply<Sleef_expd2_u10>(b.Argument, b.Value);
+    ApplyExp(b.Argument, b.Value);
     for (int32_t i = 0; i < kBlock; ++i)
       b.Decided[i] = Decide<ZeroGain>(gain_, Exact(1) - b.Exp1(i), y[i]);
     // Before the dead time the response is 0; in a loop of its own, so the
@@ -311,8 +323,8 @@ class TPT1T2Curve {
       b.Set(i, -Exact(t[i]) * rate1_);
       b.Set2(i, -Exact(t[i]) * rate2_);
     }
-    Apply<Sleef_expd2_u10>(b.Argument, b.Value);
-    Apply<Sleef_expd2_u10>(b.Argument2, b.Value2);
+    ApplyExp(b.Argument, b.Value);
+    ApplyExp(b.Argument2, b.Value2);
     for (int32_t i = 0; i < kBlock; ++i)
       b.Decided[i] = Decide<ZeroGain>(gain_, Exact(1) - c1_ * b.Exp1(i) + c2_ * b.Exp2(i), y[i]);
   }
@@ -339,7 +351,7 @@ class TPTnCurve {
       b.Set(i, -x);
       b.Set2(i, x);
     }
-    Apply<Sleef_expd2_u10>(b.Argument, b.Value);
+    ApplyExp(b.Argument, b.Value);
     for (int32_t i = 0; i < kBlock; ++i) {
       b.Decay[i] = b.Exp1(i);
       b.Sum[i] = Exact(1);
@@ -379,7 +391,7 @@ class TPT2SCurve {
       b.Set(i, decay_ * Exact(t[i]));
       b.Set2(i, frequency_ * Exact(t[i]) - phase_);
     }
-    Apply<Sleef_expd2_u10>(b.Argument, b.Value);
+    ApplyExp(b.Argument, b.Value);
     Apply<Sleef_cosd2_u10>(b.Argument2, b.Value2);
     for (int32_t i = 0; i < kBlock; ++i)
       b.Decided[i] = Decide<ZeroGain>(gain_, Exact(1) - b.Exp1(i) / root_ * b.Cos2(i), y[i]);
