@@ -7,6 +7,7 @@
 
 #include "components/OrbMessages.h"
 #include "identification/VelmoraIdent.h"
+#include "identification/VelmoraMethods.h"
 #include "refine/RefineFit.h"
 #include "refine/RefineSeeds.h"
 
@@ -40,14 +41,7 @@ const TStepModel kPlant{TStructureKind::kPT2Tt, 1, {0.8, 4, 1, 2}};
 
 void RunAllMethods(TBlockState& state) {
   AnalyzeButtonClick(state);
-  Button10Click(state);
-  Button11Click(state);
-  Button15Click(state);
-  PT2SButtonClick(state);
-  PT1T2TuTgButtonClick(state);
-  NaslinButtonClick(state);
-  OrmannsButtonClick(state);
-  ThalLarsenButtonClick(state);
+  for (const TMethod& method : Methods()) method.Click(state);
 }
 
 // Arg 1: with the refinement of every method's model, 0: the methods alone.

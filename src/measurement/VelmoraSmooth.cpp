@@ -230,7 +230,8 @@ int32_t FindStepOnset(const float* y, int32_t n, long double sigma) {
   return onset;
 }
 
-TSmoothResult SmoothResponse(const float* y, int32_t n, float* out, int32_t width) {
+namespace {
+TSmoothResult Smooth(const float* y, int32_t n, float* out, int32_t width, long double sigma) {
   TSmoothResult result;
   if (n <= 0) return result;
   // A sample without a value would spread over the whole window: such a record
@@ -239,7 +240,6 @@ TSmoothResult SmoothResponse(const float* y, int32_t n, float* out, int32_t widt
     std::copy(y, y + n, out);
     return result;
   }
-  const long double sigma = EstimateNoiseSigma(y, n);
   const TLevels levels = StepLevels(y, n);
   const double slope =
       width == kAutoWidth ? AutoSlope(sigma, std::fabs(levels.End - levels.Start)) : 0;
@@ -280,10 +280,21 @@ TSmoothResult SmoothResponse(const float* y, int32_t n, float* out, int32_t widt
   return result;
 }
 
+}  // namespace
+
+TSmoothResult SmoothResponse(const float* y, int32_t n, float* out, int32_t width) {
+  return Smooth(y, n, out, width, EstimateNoiseSigma(y, n));
+}
+
 TSmoothResult SmoothResponse(const orb::TSingleList& y, orb::TSingleList& out, int32_t width) {
+  return SmoothResponse(y, out, width, EstimateNoiseSigma(y.Data(), y.Count()));
+}
+
+TSmoothResult SmoothResponse(const orb::TSingleList& y, orb::TSingleList& out, int32_t width,
+                             long double sigma) {
   out.Clear();
   const int32_t n = y.Count();
-  return SmoothResponse(y.Data(), n, out.Extend(n), width);
+  return Smooth(y.Data(), n, out.Extend(n), width, sigma);
 }
 
 }  // namespace velmora

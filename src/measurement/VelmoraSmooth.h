@@ -38,4 +38,9 @@ TSmoothResult SmoothResponse(const float* y, int32_t n, float* out, int32_t widt
 TSmoothResult SmoothResponse(const orb::TSingleList& y, orb::TSingleList& out,
                              int32_t width = kAutoWidth);
 
+// The same with the noise's deviation already at hand (EstimateNoiseSigma of y),
+// so a caller that shows the estimate does not take it twice.
+TSmoothResult SmoothResponse(const orb::TSingleList& y, orb::TSingleList& out, int32_t width,
+                             long double sigma);
+
 }  // namespace velmora

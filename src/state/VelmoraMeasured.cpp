@@ -18,7 +18,8 @@ void UpdateMeasurement(TBlockState& state) {
   state.FSmoothOutput.Clear();
   state.FSmoothing = {};
   if (state.SmoothCB)
-    state.FSmoothing = SmoothResponse(state.FNormOutput, state.FSmoothOutput, state.SmoothWidth);
+    state.FSmoothing = SmoothResponse(state.FNormOutput, state.FSmoothOutput, state.SmoothWidth,
+                                      state.FNoise.Sigma);
 }
 
 void SmoothCBClick(TBlockState& state) {

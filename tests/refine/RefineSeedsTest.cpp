@@ -8,6 +8,7 @@
 #include "RefineCases.h"
 #include "identification/IdentTestSupport.h"
 #include "identification/VelmoraIdent.h"
+#include "identification/VelmoraMethods.h"
 #include "refine/RefineFit.h"
 
 namespace velmora {
@@ -22,14 +23,7 @@ class MethodSeedsTest : public test::TIdentFixture {
     Fill(
         n, [&](int i) { return StepResponse(truth, duration * i / (n - 1)); }, duration / (n - 1));
     AnalyzeButtonClick(state);
-    Button10Click(state);
-    Button11Click(state);
-    Button15Click(state);
-    PT2SButtonClick(state);
-    PT1T2TuTgButtonClick(state);
-    NaslinButtonClick(state);
-    OrmannsButtonClick(state);
-    ThalLarsenButtonClick(state);
+    for (const TMethod& method : Methods()) method.Click(state);
   }
   std::span<const float> Time() const {
     return {state.FNormTime.Data(), static_cast<size_t>(state.FNormTime.Count())};
