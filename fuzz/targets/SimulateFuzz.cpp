@@ -1,14 +1,16 @@
 // `velmora simulate` with fuzzed options, and SimulateModel called directly
 // with fuzzed models: the command ends with 0 or 2 and nothing else, writes a
 // file exactly when it succeeds with --out, and the model's two lists always
-// have one length, at most the grid's.
+// have one length, at most the grid's, and the same bits as a step-by-step run.
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <sstream>
 #include <string>
 
+#include "../../tests/simulation/SimulReference.h"
 #include "FuzzSupport.h"
 #include "components/OrbMessages.h"
 #include "simulation/OrbSimul.h"
@@ -65,6 +67,21 @@ void RunCommand(fuzz::TBytes& bytes) {
   std::filesystem::remove(out);
 }
 
+bool SameBits(const orb::TSingleList& list, const std::vector<float>& reference) {
+  return static_cast<size_t>(list.Count()) == reference.size() &&
+         std::memcmp(list.Data(), reference.data(), reference.size() * sizeof(float)) == 0;
+}
+
+// The fast grid loops give what the single routines give, bit for bit.
+void ExpectReference(const orb::TTransferModel& model, int32_t n, long double duration,
+                     const orb::TSingleList& time, const orb::TSingleList& output, bool overflow) {
+  const orb::test::TReferenceRun reference = orb::test::ReferenceRun(model, n, duration);
+  FUZZ_CHECK(overflow == reference.Overflow, "overflow %d, reference %d", overflow,
+             reference.Overflow);
+  FUZZ_CHECK(SameBits(output, reference.Output), "outputs differ from the reference");
+  FUZZ_CHECK(SameBits(time, reference.Time), "times differ from the reference");
+}
+
 void RunModel(fuzz::TBytes& bytes) {
   orb::TTransferModel model;
   model.DenDegree = bytes.Byte() % 23 - 1;
@@ -77,11 +94,13 @@ void RunModel(fuzz::TBytes& bytes) {
   bool overflow = false;
   TQuiet quiet;
   orb::TScopedMessageSink sink(&quiet);
-  const orb::TSimulResult result =
-      orb::SimulateModel(model, n, time, bytes.Real(), output, overflow);
+  const long double duration = bytes.Real();
+  const orb::TSimulResult result = orb::SimulateModel(model, n, time, duration, output, overflow);
   FUZZ_CHECK(time.Count() == output.Count(), "%d times, %d outputs", time.Count(), output.Count());
   FUZZ_CHECK(time.Count() <= std::max(n, 0), "%d samples on a grid of %d", time.Count(), n);
   if (result == orb::TSimulResult::kCompleted) FUZZ_CHECK(time.Count() == n, "incomplete");
+  if (result == orb::TSimulResult::kCompleted || result == orb::TSimulResult::kOverflow)
+    ExpectReference(model, n, duration, time, output, overflow);
 }
 
 }  // namespace

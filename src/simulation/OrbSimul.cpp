@@ -96,6 +96,7 @@ class TExtendedCoefficients {
   long double Gamma(int32_t r) const { return model_.Gamma[r + 1]; }
   long double C(int32_t r) const { return model_.C[r + 1]; }
   long double D() const { return model_.D; }
+  double DAsDouble() const { return static_cast<double>(model_.D); }
   const TExtendedCoefficients& ForStep() const { return *this; }
 
  private:
@@ -145,6 +146,8 @@ class TSplitCoefficients {
   long double Gamma(int32_t r) const { return gamma_[r].Get(); }
   long double C(int32_t r) const { return c_[r].Get(); }
   long double D() const { return d_.Get(); }
+  // D where it is +0: a double the compiler loads instead of keeping a zero.
+  double DAsDouble() const { return d_.High; }
 
  private:
   TSplitValue phi_[Order][Order];
@@ -153,8 +156,34 @@ class TSplitCoefficients {
   TSplitValue d_;
 };
 
+// Outputs below a tenth of the overflow limit pass a test on their
+// single-precision value: rounding cannot carry them across the limit.
+constexpr float kSafeOutput = 1e14f;
+
+// Where a grid loop stopped: the step it did not store (n when it ran through),
+// and whether its last state was finite.
+struct TGridEnd {
+  int32_t Step;
+  bool FiniteState;
+};
+
+void Shrink(TSingleList& list, int32_t count) {
+  while (list.Count() > count) list.DeleteAndFree(list.Count() - 1);
+}
+
+// The output C x + D of the grid loop; FirstTerm leaves out the +0 terms.
+template <bool FromZero, bool FirstTerm, typename Coefficients, typename State>
+long double Output(const Coefficients& model, int32_t order, const State& x) {
+  long double y = FromZero ? 0 + model.C(0) * x[0] : model.C(0) * x[0];
+  // D = +0 turns -0 into +0, as would the +0 terms before it.
+  if (FirstTerm) return y + model.DAsDouble();
+#pragma GCC unroll 8
+  for (int32_t r = 1; r < order; ++r) y += model.C(r) * x[r];
+  return y + model.D();
+}
+
 // The grid loop of SimulateModel for models of order Order (0: any order);
-// it appends the outputs after the first, and the times last.
+// it appends the outputs after the first.
 // It does the arithmetic of StepModel under the unit step in the same order,
 // on a state in local variables, which a fixed small order keeps in registers;
 // multiplying by u = 1 is exact and left out. The delay ring holds the outputs
@@ -164,20 +193,21 @@ class TSplitCoefficients {
 // began with 0 only if it ends in -0, which needs its last term, Gamma(r) or
 // D, to be -0 (a sum of two doubles is -0 only when both are). So the start
 // at 0 is left out unless one of those is -0.
-template <int32_t Order, bool FromZero, typename Coefficients>
-TSimulResult RunGrid(const Coefficients& coefficients, int32_t order, int32_t n, long double step,
-                     int32_t delay, TSingleList& time, TSingleList& output, bool& overflow) {
+// FirstTerm forms the output of C(0) x(0) alone, for models whose other C and
+// D are +0 (see RunModel).
+template <int32_t Order, bool FromZero, bool FirstTerm, typename Coefficients>
+TGridEnd RunGrid(const Coefficients& coefficients, int32_t order, int32_t n, int32_t delay,
+                 TSingleList& output) {
   if (Order) order = Order;
   std::array<long double, Order ? Order : kMaxOrder> x{};
   std::array<long double, Order ? Order : kMaxOrder> next;
   TDelayRing<float> buffer;
   // The outputs go into room taken in chunks; what a stop leaves unused is
-  // given back at the end.
+  // given back.
   constexpr int32_t kChunk = 4096;
   float* out = nullptr;
   int32_t room = 0;
-  int32_t i = 1;
-  for (; i <= n - 1; ++i) {
+  for (int32_t i = 1; i <= n - 1; ++i) {
     const Coefficients& model = coefficients.ForStep();
 #pragma GCC unroll 8
     for (int32_t r = 0; r < order; ++r) {
@@ -186,30 +216,29 @@ TSimulResult RunGrid(const Coefficients& coefficients, int32_t order, int32_t n,
       for (int32_t j = FromZero ? 0 : 1; j < order; ++j) sum += model.Phi(r, j) * x[j];
       next[r] = sum;
     }
-    x[0] = next[0] + model.Gamma(0);
-    long double y = FromZero ? 0 + model.C(0) * x[0] : model.C(0) * x[0];
 #pragma GCC unroll 8
-    for (int32_t r = 1; r < order; ++r) {
-      x[r] = next[r] + model.Gamma(r);
-      y += model.C(r) * x[r];
-    }
-    y = y + model.D();
+    for (int32_t r = 0; r < order; ++r) x[r] = next[r] + model.Gamma(r);
+    const auto value = static_cast<float>(Output<FromZero, FirstTerm>(model, order, x));
     // Both signs: an unstable model must not drive an infinity into the lists.
-    if (!(std::fabs(y) <= kOverflowLimit)) break;
+    // The output is formed anew for the exact test, as its copy would not
+    // leave room for the state in the registers.
+    if (!(std::fabs(value) < kSafeOutput) &&
+        !(std::fabs(Output<FromZero, FirstTerm>(coefficients.ForStep(), order, x)) <=
+          kOverflowLimit)) {
+      Shrink(output, output.Count() - room);
+      return {i, false};
+    }
     if (room == 0) {
       room = std::min(kChunk, n - i);
       out = output.Extend(room);
     }
-    *out++ = PushDelayed(buffer, delay, static_cast<float>(y));
+    *out++ = PushDelayed(buffer, delay, value);
     --room;
   }
-  for (; room > 0; --room) output.DeleteAndFree(output.Count() - 1);
-  // A floating counter spares the integer conversion through memory.
-  long double index = 1;
-  float* times = time.Extend(i - 1);
-  for (int32_t k = 1; k < i; ++k, index += 1) *times++ = static_cast<float>(index * step);
-  overflow = i < n;
-  return overflow ? TSimulResult::kOverflow : TSimulResult::kCompleted;
+  bool finite = true;
+#pragma GCC unroll 8
+  for (int32_t r = 0; r < order; ++r) finite = finite && std::isfinite(x[r]);
+  return {n, finite};
 }
 
 // Whether some last term of the grid loop's sums is -0 (see RunGrid).
@@ -220,14 +249,73 @@ bool HasNegativeZeroTerm(const TSampledModel& model) {
   return found;
 }
 
+// Whether the output is C(0) x(0) plus terms that are all +0 times a state.
+bool HasFirstTermOutput(const TSampledModel& model) {
+  const auto positiveZero = [](long double v) { return v == 0 && !std::signbit(v); };
+  bool zero = positiveZero(model.D);
+  for (int32_t r = 2; r <= model.Order; ++r) zero = zero && positiveZero(model.C[r]);
+  return zero;
+}
+
+// t(k) = k T, rounded to extended precision and then to single precision.
+void FillExactTimes(float* times, int32_t first, int32_t last, long double step) {
+  // A floating counter spares the integer conversion through memory.
+  long double index = first;
+  for (int32_t k = first; k <= last; ++k, index += 1) times[k - first] = index * step;
+}
+
+// The times t(1) ... t(count) of FillExactTimes, by way of doubles. With the
+// step made 2^-49 smaller and larger, the products with k stay below and above
+// k T by more than 2^-50 k T after three roundings of 2^-53 (the step, the
+// margin, the product), and so enclose the extended k T. Rounding is monotonic:
+// where both round to the same single, so does the extended k T. Blocks where
+// they differ are done again exactly, as are steps outside the range where
+// the doubles and singles stay normal.
+void FillTimes(float* times, int32_t count, long double step) {
+  if (!(step >= 0x1p-100L && step <= 0x1p100L)) {
+    FillExactTimes(times, 1, count, step);
+    return;
+  }
+  const double below = static_cast<double>(step) * (1 - 0x1p-49);
+  const double above = static_cast<double>(step) * (1 + 0x1p-49);
+  constexpr int32_t kBlock = 256;
+  for (int32_t first = 1; first <= count; first += kBlock) {
+    const int32_t last = std::min(count, first + kBlock - 1);
+    int32_t differ = 0;
+    for (int32_t k = first; k <= last; ++k) {
+      const auto low = static_cast<float>(k * below);
+      differ |= low != static_cast<float>(k * above);
+      times[k - 1] = low;
+    }
+    if (differ) FillExactTimes(times + first - 1, first, last, step);
+  }
+}
+
 template <int32_t Order, typename Coefficients>
 TSimulResult RunModel(const Coefficients& coefficients, const TSampledModel& model, int32_t n,
                       long double step, int32_t delay, TSingleList& time, TSingleList& output,
                       bool& overflow) {
-  if (HasNegativeZeroTerm(model)) {
-    return RunGrid<Order, true>(coefficients, model.Order, n, step, delay, time, output, overflow);
+  const bool fromZero = HasNegativeZeroTerm(model);
+  TGridEnd end{};
+  bool done = false;
+  // With all states finite, the +0 terms leave a sum that is not zero as it
+  // is, and the closing + D turns a zero into +0. A state that is not finite
+  // makes the full output NaN; the first term misses that, but one step on
+  // every state is NaN or infinite, and so is the first term. So the short
+  // loop stops at most one step late, and only when it stops early or ends on
+  // a state that is not finite; then the full loop runs instead.
+  if (!fromZero && HasFirstTermOutput(model)) {
+    end = RunGrid<Order, false, true>(coefficients, model.Order, n, delay, output);
+    done = end.Step == n && end.FiniteState;
+    if (!done) Shrink(output, 1);
   }
-  return RunGrid<Order, false>(coefficients, model.Order, n, step, delay, time, output, overflow);
+  if (!done) {
+    end = fromZero ? RunGrid<Order, true, false>(coefficients, model.Order, n, delay, output)
+                   : RunGrid<Order, false, false>(coefficients, model.Order, n, delay, output);
+  }
+  FillTimes(time.Extend(end.Step - 1), end.Step - 1, step);
+  overflow = end.Step < n;
+  return overflow ? TSimulResult::kOverflow : TSimulResult::kCompleted;
 }
 
 template <int32_t Order>

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <limits>
 
 #include "SimulFixtures.h"
+#include "SimulReference.h"
 
 namespace orb {
 namespace {
@@ -303,28 +305,6 @@ TEST(DelayOutputTest, RoundsHalvesToEvenAndKeepsWithinTheBuffer) {
   }
 }
 
-// The grid loop of SimulateModel by the single routines, step by step.
-std::vector<float> ReferenceRun(const TTransferModel& model, int32_t n, long double duration) {
-  const int32_t order = model.DenDegree;
-  const long double step = duration / (n - 1);
-  TMatrix a;
-  TVector b;
-  TVector c;
-  long double d = 0;
-  BuildStateSpace(order, model.NumDegree, model.Den, model.Num, a, b, c, d);
-  TMatrix phi;
-  TVector gamma;
-  DiscretizeModel(a, b, order, step, 1e-10L, 20, phi, gamma);
-  TVector x;
-  TDelayBuffer buffer;
-  std::vector<float> output{static_cast<float>(model.DeadTime == 0 ? d : 0)};
-  for (int32_t i = 1; i < n; ++i) {
-    const long double y = StepModel(phi, gamma, c, d, order, 1, x);
-    output.push_back(static_cast<float>(DelayOutput(step, model.DeadTime, y, buffer)));
-  }
-  return output;
-}
-
 // (1 + T1 s)(1 + T2 s)...: a stable lag with real time constants.
 TVector LagPolynomial(int32_t order, long double firstConstant) {
   TVector p;
@@ -336,15 +316,20 @@ TVector LagPolynomial(int32_t order, long double firstConstant) {
   return p;
 }
 
+// Equal as stored: the same bits, so that -0 and +0 differ.
+void ExpectSameSamples(const std::vector<float>& run, const std::vector<float>& reference) {
+  ASSERT_EQ(run.size(), reference.size());
+  for (size_t i = 0; i < reference.size(); ++i)
+    ASSERT_EQ(std::bit_cast<uint32_t>(run[i]), std::bit_cast<uint32_t>(reference[i])) << i;
+}
+
 void ExpectSameAsReference(const TTransferModel& model, int32_t n, long double duration) {
   const TRun run = Simulate(model, n, duration);
-  ASSERT_EQ(run.Result, TSimulResult::kCompleted);
-  const std::vector<float> reference = ReferenceRun(model, n, duration);
-  ASSERT_EQ(run.Output.size(), reference.size());
-  for (size_t i = 0; i < reference.size(); ++i) {
-    ASSERT_EQ(std::signbit(run.Output[i]), std::signbit(reference[i])) << i;
-    ASSERT_EQ(run.Output[i], reference[i]) << i;
-  }
+  const test::TReferenceRun reference = test::ReferenceRun(model, n, duration);
+  EXPECT_EQ(run.Result, reference.Overflow ? TSimulResult::kOverflow : TSimulResult::kCompleted);
+  EXPECT_EQ(run.Overflow, reference.Overflow);
+  ExpectSameSamples(run.Output, reference.Output);
+  ExpectSameSamples(run.Time, reference.Time);
 }
 
 TEST(SimulateModelTest, GridLoopMatchesTheSingleRoutinesBitForBit) {
@@ -366,6 +351,45 @@ TEST(SimulateModelTest, GridLoopMatchesTheSingleRoutinesBitForBit) {
   }
   // e^(-800) is out of double range: the coefficients are used as they are.
   ExpectSameAsReference(Model({0.7L, 1e-3L}, {1, 1}), 50, 800 * 49);
+  // Outputs too small for single precision keep their sign: -0, not +0.
+  ExpectSameAsReference(Model({-1e-50L}, {1, 2, 1}), 50, 10);
+  // A step so short that the output state stays 0: a negative gain times it
+  // is -0, and the sum with the +0 terms is +0.
+  ExpectSameAsReference(Model({-1}, {1, 3, 3, 1}), 20, 19e-2000L);
+}
+
+// An unstable lag whose output gain is so small that the derivative state
+// overflows while the output is still below 1e15: the output sum, which adds
+// 0 times that state, turns NaN one step before its first term does.
+TEST(SimulateModelTest, StateOverflowBehindAZeroTermStopsWhereTheFullSumDoes) {
+  const TTransferModel model = Model({1e-4925L}, {-1000, -999, 1});
+  const long double step = 0.01L;
+  const test::TReferenceRun reference = test::ReferenceRun(model, 3000, 2999 * step);
+  ASSERT_TRUE(reference.Overflow);
+  const auto stop = static_cast<int32_t>(reference.Output.size());
+  // Stopping inside the grid, and at its very last step.
+  for (int32_t n : {3000, stop + 1}) {
+    SCOPED_TRACE(n);
+    ExpectSameAsReference(model, n, (n - 1) * step);
+  }
+}
+
+// The times take a double path; steps with a single-precision midpoint among
+// their multiples, and steps outside its range, go the exact way.
+TEST(SimulateModelTest, TimesAreTheExtendedGridRoundedToSingle) {
+  const struct {
+    long double Duration;
+    int32_t N;
+  } cases[] = {{(0x1p24L + 3) * 0x1p-30L * 4096, 4097},
+               {100, 300001},
+               {7.3L, 100001},
+               {1e5L / 3, 100001},
+               {1e-110L, 1001},
+               {1e110L, 1001}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<double>(c.Duration));
+    ExpectSameAsReference(Model({1}, {1, 1}), c.N, c.Duration);
+  }
 }
 
 }  // namespace
