@@ -63,15 +63,25 @@ void TOrbGraphic::DrawSolid(const float* xs, const float* ys, int32_t first, int
 
 // Consecutive samples that fall into one pixel column draw vertical segments
 // there, which together cover the column from their lowest to their highest
-// pixel. Each run is so drawn as first -> min -> max -> last: the same pixels,
-// entered and left by the same segments as one line per sample.
+// pixel. Each run is so drawn as first -> min -> max -> last, or with a wide
+// pen as min -> max alone: the same pixels, entered and left by the same
+// segments as one line per sample.
 void TOrbGraphic::DrawReduced(const float* xs, const float* ys, int32_t first, int32_t last) {
   const TPagePoint start = CurvePoint(xs, ys, first);
   TPixel pen = PageToPixel(start.X, start.Y);
   FPenX = pen.X;
   FPenY = pen.Y;
   int32_t column = pen.X, entry = pen.Y, low = pen.Y, high = pen.Y, exit = pen.Y;
+  // A wide pen's round ends make the one segment cover what the three cover; a
+  // thin pen leaves out the last pixel of each segment, so it draws the three.
+  const bool wide = FCanvas->Pen.Width > 1;
   auto flush = [&] {
+    if (wide && high > low) {
+      FPenY = low;
+      LineToPixel({column, high});
+      FPenY = exit;
+      return;
+    }
     if (low < entry) LineToPixel({column, low});
     if (high > low) LineToPixel({column, high});
     if (exit != high) LineToPixel({column, exit});
