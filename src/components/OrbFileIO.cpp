@@ -122,6 +122,11 @@ bool ScaleExactly(uint64_t m, int k, int s, uint64_t& digits) {
   return true;
 }
 
+// The count lowest decimal digits of value at out, with leading zeros.
+void WriteDigits(uint32_t value, int count, char* out) {
+  for (int i = count - 1; i >= 0; --i, value /= 10) out[i] = static_cast<char>('0' + value % 10);
+}
+
 // The fast path for values whose scaling to 15 digits fits 128 bits (every
 // single, and extended values from about 1E-19 on): exact integer arithmetic.
 bool FormatSimNumberFast(long double absValue, bool negative, char* out) {
@@ -147,13 +152,16 @@ bool FormatSimNumberFast(long double absValue, bool negative, char* out) {
   }
   if (digits < kTen14 || digits >= kTen15) return false;
   out[0] = negative ? '-' : ' ';
-  for (int i = 16; i >= 3; --i, digits /= 10) out[i] = static_cast<char>('0' + digits % 10);
-  out[1] = static_cast<char>('0' + digits);
+  out[1] = static_cast<char>('0' + digits / kTen14);
   out[2] = '.';
+  // Two halves of seven digits each, so that the divisions by ten form two
+  // short chains instead of one long one.
+  const uint64_t fraction = digits % kTen14;
+  WriteDigits(static_cast<uint32_t>(fraction / 10'000'000), 7, out + 3);
+  WriteDigits(static_cast<uint32_t>(fraction % 10'000'000), 7, out + 10);
   out[17] = 'E';
   out[18] = exponent < 0 ? '-' : '+';
-  unsigned e = static_cast<unsigned>(std::abs(exponent));
-  for (int i = 22; i >= 19; --i, e /= 10) out[i] = static_cast<char>('0' + e % 10);
+  WriteDigits(static_cast<uint32_t>(std::abs(exponent)), 4, out + 19);
   return true;
 }
 
@@ -173,6 +181,16 @@ void FormatSimNumber(long double value, char* out) {
     return;
   }
   if (!FormatSimNumberFast(std::fabs(value), value < 0, out)) FormatSimNumberExactly(value, out);
+}
+
+void AppendSimLine(long double time, long double value, std::string& text) {
+  char line[2 * kSimNumberWidth + 3];
+  FormatSimNumber(time, line);
+  line[kSimNumberWidth] = ' ';
+  FormatSimNumber(value, line + kSimNumberWidth + 1);
+  line[2 * kSimNumberWidth + 1] = '\r';
+  line[2 * kSimNumberWidth + 2] = '\n';
+  text.append(line, sizeof line);
 }
 
 std::string FormatSimNumber(long double value) {
@@ -305,13 +323,7 @@ bool WriteSimFile(const std::string& path, const TSingleList& time, const TSingl
   for (int number = 1; number <= 8; ++number) chunk += HeaderLine(info.Line(number));
   const int32_t count = std::min(time.Count(), values.Count());
   for (int32_t i = 0; i < count; ++i) {
-    char line[2 * kSimNumberWidth + 3];
-    FormatSimNumber(time[i], line);
-    line[kSimNumberWidth] = ' ';
-    FormatSimNumber(values[i], line + kSimNumberWidth + 1);
-    line[2 * kSimNumberWidth + 1] = '\r';
-    line[2 * kSimNumberWidth + 2] = '\n';
-    chunk.append(line, sizeof line);
+    AppendSimLine(time[i], values[i], chunk);
     if (chunk.size() >= kChunk) {
       if (!file.Write(chunk)) return Fail(path, errno, error);
       chunk.clear();

@@ -21,6 +21,8 @@ inline constexpr int kSimNumberWidth = 23;
 std::string FormatSimNumber(long double value);
 // The same 23 characters written at out, without a string.
 void FormatSimNumber(long double value, char* out);
+// Appends the data line "time value" with its CR LF.
+void AppendSimLine(long double time, long double value, std::string& text);
 
 // The name with ".SIM" appended when its file name holds no ".", as the save
 // dialog completes a name typed without an extension.

@@ -175,14 +175,12 @@ bool WriteCurveFile(const std::string& path, const orb::TSingleList& time,
   bool written = file.Open(path);
   constexpr size_t kChunk = 1 << 16;
   std::string chunk;
+  chunk.reserve(kChunk + 2 * orb::kSimNumberWidth + 3);
   const orb::TProjectInfo info;
   for (int number = 1; number <= 8; ++number) chunk += HeaderLine(info.Line(number));
   const int32_t count = std::min(time.Count(), values.Count());
   for (int32_t i = 0; written && i < count; ++i) {
-    chunk += orb::FormatSimNumber(time[i]);
-    chunk += ' ';
-    chunk += orb::FormatSimNumber(values[i]);
-    chunk += "\r\n";
+    orb::AppendSimLine(time[i], values[i], chunk);
     if (chunk.size() >= kChunk) {
       written = file.Write(chunk);
       chunk.clear();
