@@ -184,7 +184,7 @@ void FormatSimNumber(long double value, char* out) {
 }
 
 void AppendSimLine(long double time, long double value, std::string& text) {
-  char line[2 * kSimNumberWidth + 3];
+  char line[kSimLineWidth];
   FormatSimNumber(time, line);
   line[kSimNumberWidth] = ' ';
   FormatSimNumber(value, line + kSimNumberWidth + 1);
@@ -319,7 +319,7 @@ bool WriteSimFile(const std::string& path, const TSingleList& time, const TSingl
   if (!file.Create(target, replaces ? &existing : nullptr)) return Fail(path, errno, error);
   constexpr size_t kChunk = 1 << 16;
   std::string chunk;
-  chunk.reserve(kChunk + 2 * kSimNumberWidth + 3);
+  chunk.reserve(kChunk + kSimLineWidth);
   for (int number = 1; number <= 8; ++number) chunk += HeaderLine(info.Line(number));
   const int32_t count = std::min(time.Count(), values.Count());
   for (int32_t i = 0; i < count; ++i) {

@@ -12,6 +12,8 @@ namespace orb {
 
 // Width of every number in a curve file.
 inline constexpr int kSimNumberWidth = 23;
+// Width of a data line: two numbers, a blank and CR LF.
+inline constexpr int kSimLineWidth = 2 * kSimNumberWidth + 3;
 
 // The fixed exponent form of a curve file, always 23 characters: a blank or
 // "-", one digit, ".", 14 digits, "E", the sign and a four-digit exponent, the

@@ -175,7 +175,7 @@ bool WriteCurveFile(const std::string& path, const orb::TSingleList& time,
   bool written = file.Open(path);
   constexpr size_t kChunk = 1 << 16;
   std::string chunk;
-  chunk.reserve(kChunk + 2 * orb::kSimNumberWidth + 3);
+  chunk.reserve(kChunk + orb::kSimLineWidth);
   const orb::TProjectInfo info;
   for (int number = 1; number <= 8; ++number) chunk += HeaderLine(info.Line(number));
   const int32_t count = std::min(time.Count(), values.Count());
