@@ -80,6 +80,10 @@ struct TBlockState {
   TNoiseEstimate FNoise;
   TSmoothResult FSmoothing;
   orb::TSingleList FSmoothOutput;  // the smoothed copy of FNormOutput while SmoothCB is on
+  // Measured mode, for real logs: the analysis takes a response that has not
+  // settled as self-regulating and mirrors a reverse-acting one. Off, every
+  // result is the recorded plant's as before.
+  bool MeasuredMode = false;
 
   // Page "Analyse".
   bool Type1RB = false, Type2RB = false, Type3RB = true;  // mit / ohne Ausgleich / unbekannt
