@@ -44,6 +44,7 @@ TCompareRow RunMethod(TBlockState& state, const TMethod& method, const std::stri
   row.Method = method.Name;
   const TMethodSeed* seed = FindMethodSeed(method.Name);
   row.Structure = seed->Structure;
+  row.StepHeight = static_cast<double>(state.InEdit.GetValue());
   if (!(state.*method.Fields.Button).Enabled) {
     row.Error = disabledText;
     return row;

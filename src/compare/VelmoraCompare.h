@@ -33,11 +33,17 @@ struct TCompareRow {
   std::optional<TRefineResult> Refinement;  // after "Optimieren"; Ok or refused
   std::vector<std::string> Messages;        // the method's message boxes, then the refinement's
   std::string Error;                        // why there is no model
+  double StepHeight = 1;                    // u of the recording (InEdit) the models respond to
 
   bool Refined() const { return Refinement && Refinement->Ok; }
   // The model of the ranking: the refined one where there is one.
   const TStepModel& BestModel() const { return Refined() ? Refinement->Model : Model; }
   const TFitMeasures& BestFit() const { return Refined() ? Refinement->Fit : Fit; }
+  // The models as plants, their gains per unit of input like KS; the models
+  // above stay the responses to the recorded step, as the curves show them.
+  TStepModel MethodPlant() const { return PerUnitInput(Model, StepHeight); }
+  TStepModel RefinedPlant() const { return PerUnitInput(Refinement->Model, StepHeight); }
+  TStepModel BestPlant() const { return PerUnitInput(BestModel(), StepHeight); }
 };
 
 // The name of a method as the window shows it: "Küpfmüller", "Tu/Tg", ...

@@ -1,5 +1,7 @@
 #include "control/VelmoraControllers.h"
 
+#include <cmath>
+
 namespace velmora {
 
 namespace {
@@ -21,7 +23,9 @@ TControllerModelJson ModelJson(const TTuningModel& m) {
   return j;
 }
 
-TClosedLoopJson ClosedLoopJson(const TRobustness& r, const TLoopResponse& response) {
+TClosedLoopJson ClosedLoopJson(const TControllerRow& row) {
+  const TRobustness& r = *row.Robustness;
+  const TLoopResponse& response = *row.Response;
   TClosedLoopJson j;
   j.stable = r.Stable;
   if (!r.Stable) return j;
@@ -30,20 +34,31 @@ TClosedLoopJson ClosedLoopJson(const TRobustness& r, const TLoopResponse& respon
   j.iae_setpoint = response.IaeSetpoint;
   j.iae_load = response.IaeLoad;
   j.Ms = r.Ms;
+  j.Ms_worst = row.MsWorst;
   j.gain_margin = r.GainMargin;
+  if (r.GainMargin) j.gain_margin_db = GainMarginDb(*r.GainMargin);
   j.phase_margin = r.PhaseMargin;
+  j.u_peak = response.InputPeak;
+  j.u_tv = response.InputVariation;
   return j;
 }
 
 }  // namespace
 
-std::vector<TControllerRow> TuneControllers(const TPlant& plant, std::optional<double> tauC) {
+double GainMarginDb(double gainMargin) {
+  return 20 * std::log10(gainMargin);
+}
+
+std::vector<TControllerRow> TuneControllers(const TPlant& plant, std::optional<double> tauC,
+                                            const TUncertainty& box) {
   std::vector<TControllerRow> rows;
   for (const TTuningRow& t : TuningRows()) {
-    TControllerRow row{t.Rule, t.Type, Tune(t.Rule, t.Type, plant, tauC), {}, {}};
+    TControllerRow row{t.Rule, t.Type, Tune(t.Rule, t.Type, plant, tauC), {}, {}, {}};
     if (row.Tuning.Controller && IsValidTransfer(plant.Transfer)) {
-      row.Robustness = AnalyseLoop(plant.Transfer, *row.Tuning.Controller);
-      row.Response = SimulateLoop(plant.Transfer, *row.Tuning.Controller, *row.Robustness);
+      const TController& c = *row.Tuning.Controller;
+      row.Robustness = AnalyseLoop(plant.Transfer, c);
+      row.Response = SimulateLoop(plant.Transfer, c, *row.Robustness);
+      if (row.Robustness->Stable) row.MsWorst = WorstCornerMs(plant.Transfer, c, box);
     }
     rows.push_back(std::move(row));
   }
@@ -53,20 +68,18 @@ std::vector<TControllerRow> TuneControllers(const TPlant& plant, std::optional<d
 std::vector<TControllerJson> ControllerJson(std::span<const TControllerRow> rows) {
   std::vector<TControllerJson> out;
   for (const TControllerRow& row : rows) {
-    TControllerJson j{RuleName(row.Rule),
-                      ControllerTypeName(row.Type),
-                      ModelJson(row.Tuning.Model),
-                      {},
-                      {},
-                      {},
-                      {},
-                      {}};
+    TControllerJson j;
+    j.rule = RuleName(row.Rule);
+    j.type = ControllerTypeName(row.Type);
+    j.purpose = RulePurpose(row.Rule);
+    j.overshoot_design = RuleOvershootDesign(row.Rule);
+    j.model = ModelJson(row.Tuning.Model);
     if (const auto& c = row.Tuning.Controller) {
       j.Kp = c->Kp;
       if (c->Type != TControllerType::kP) j.Tn = c->Tn;
       if (c->Type == TControllerType::kPID) j.Tv = c->Tv;
-      if (row.Robustness && row.Response)
-        j.closed_loop = ClosedLoopJson(*row.Robustness, *row.Response);
+      j.tau_c = row.Tuning.TauC;
+      if (row.Robustness && row.Response) j.closed_loop = ClosedLoopJson(row);
     } else {
       j.error = row.Tuning.Refusal;
     }

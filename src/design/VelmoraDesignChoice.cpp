@@ -4,6 +4,16 @@
 
 namespace velmora {
 
+namespace {
+
+// The step of the difference quotient, as the normalisation takes it.
+double SampleStep(const TBlockState& state) {
+  if (state.FRecTime.Count() < 2) return 0;
+  return static_cast<double>(state.FRecTime.GetValue(1) - state.FRecTime.GetValue(0));
+}
+
+}  // namespace
+
 std::optional<TDesignModel> ComparisonModel(std::span<const TCompareRow> rows, int chosen,
                                             TBlockState& state) {
   const bool valid = chosen >= 0 && static_cast<size_t>(chosen) < rows.size() &&
@@ -13,7 +23,9 @@ std::optional<TDesignModel> ComparisonModel(std::span<const TCompareRow> rows, i
   const TCompareRow& row = rows[static_cast<size_t>(chosen)];
   std::string source = MethodCaption(row.Method);
   if (row.Refined()) source += ", optimiert";
-  auto model = DesignModel(row.BestModel(), std::move(source));
+  if (state.ICB)
+    return IntegratedDesignModel(row.BestPlant(), SampleStep(state), std::move(source));
+  auto model = DesignModel(row.BestPlant(), std::move(source));
   if (model && row.Method == "TuTg" && !row.Refined())
     UseTangent(model->Plant, static_cast<double>(state.TuTuTgEdit.GetValue()),
                static_cast<double>(state.TgTuTgEdit.GetValue()));

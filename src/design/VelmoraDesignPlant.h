@@ -30,6 +30,13 @@ struct TDesignModel {
 
 std::optional<TDesignModel> DesignModel(const TStepModel& model, std::string source);
 
+// With "I-Anteil herausziehen" the model describes the difference quotient of
+// the output: the plant is that model times 1/s. The quotient of a sample and
+// the one before stands half a sample step after the slope it measures, so
+// that half step comes off the dead time. Models with real lags only.
+std::optional<TDesignModel> IntegratedDesignModel(const TStepModel& differenced, double sampleStep,
+                                                  std::string source);
+
 // The first-order description the rules read: "K = 2, T = 3, L = 0.5", or
 // "KI = 0.2, L = 1" without self-regulation.
 std::string DescriptionText(const TFirstOrder& description);

@@ -73,14 +73,14 @@ QVariant TCompareTableModel::Display(const TCompareRow& row, int column) const {
   if (!row.HasModel) return {};
   switch (column) {
     case kModel:
-      return QString::fromStdString(ModelFormula(row.Model));
+      return QString::fromStdString(ModelFormula(row.MethodPlant()));
     case kFqs:
       return Number(row.Fit.FQS);
     case kMeanError:
       return Number(row.Fit.MeanError);
   }
   if (!row.Refined()) return {};
-  return column == kRefined ? QString::fromStdString(ModelFormula(row.Refinement->Model))
+  return column == kRefined ? QString::fromStdString(ModelFormula(row.RefinedPlant()))
                             : Number(row.Refinement->Fit.FQS);
 }
 
@@ -215,7 +215,7 @@ void TComparePage::CopyButtonClick() {
   const int row = SelectedRow();
   if (row < 0 || !model_->Rows()[static_cast<size_t>(row)].HasModel) return;
   QGuiApplication::clipboard()->setText(
-      ClipboardText(model_->Rows()[static_cast<size_t>(row)].BestModel()));
+      ClipboardText(model_->Rows()[static_cast<size_t>(row)].BestPlant()));
   state_.StatusText = "Modell in die Zwischenablage kopiert.";
   state_.Changed();
 }

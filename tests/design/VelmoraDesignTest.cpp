@@ -96,7 +96,9 @@ TEST(ControllerText, SettingsOfTheSelectedRowsTabSeparated) {
   // ZN P, ZN PID and SIMC PI, and SIMC PID, which a first-order model refuses.
   const int selected[] = {0, 2, 15, 16};
   EXPECT_EQ(ControllerText(rows, selected, "G(s) = 2*exp(-0.5*s)/(1 + 3*s)"),
-            "Regler Kp (1 + 1/(Tn s) + Tv s) für G(s) = 2*exp(-0.5*s)/(1 + 3*s)\n"
+            "Regler Kp (1 + 1/(Tn s) + Tv s), D-Anteil auf die Regelgröße, gefiltert mit Tv/10, "
+            "für G(s) = 2*exp(-0.5*s)/(1 + 3*s)\n"
+            "τc (SIMC PI) = 0.5 s\n"
             "Regel\tTyp\tKp\tTn\tTv\n"
             "ZN\tP\t3\t\t\n"
             "ZN\tPID\t3.6\t1\t0.25\n"
@@ -109,7 +111,7 @@ TEST(ControllerText, DefaultSelectionIsSimcAndAmigoWhereTheyApply) {
   EXPECT_EQ(DefaultSelection(TuneControllers(*LagPlant(2, {3}, 0.5))),
             (std::vector<int>{15, 17, 18}));
   EXPECT_EQ(DefaultSelection(TuneControllers(*IntegratingPlant(0.5, {1}, 0.2))),
-            (std::vector<int>{15, 16}));
+            (std::vector<int>{15, 16, 17}));
   EXPECT_EQ(SettingText(1.0 / 3), "0.333333");
   EXPECT_EQ(SettingText(12345678), "1.23457e+07");
 }
@@ -126,19 +128,25 @@ TEST(ControllerColumns, SettingsMeasuresAndWhyARowHasNone) {
   const TControllerRow& simc = rows[15];
   const TRobustness& r = *simc.Robustness;
   const TLoopResponse& y = *simc.Response;
-  ASSERT_TRUE(r.Stable && r.GainMargin && r.PhaseMargin && y.SettlingTime);
+  ASSERT_TRUE(r.Stable && r.GainMargin && r.PhaseMargin && y.SettlingTime && simc.MsWorst);
+  // T = 3 = Tn: the loop is e^(-s/2)/s, GM pi (9.94 dB), PM 61.35 deg.
   EXPECT_EQ(Cells(simc),
             (std::vector<std::string>{
                 "SIMC", "PI", "1.5", "3", "", SettingText(*y.Overshoot, 3),
                 SettingText(*y.SettlingTime, 4), SettingText(*y.IaeSetpoint, 4),
-                SettingText(*y.IaeLoad, 4), SettingText(r.Ms, 3), SettingText(*r.GainMargin, 3),
-                SettingText(*r.PhaseCrossover, 3), SettingText(*r.PhaseMargin, 3),
-                SettingText(*r.GainCrossover, 3), ""}));
+                SettingText(*y.IaeLoad, 4), SettingText(*y.InputPeak, 3), SettingText(r.Ms, 3),
+                SettingText(*simc.MsWorst, 3), "3.14", "9.94", SettingText(*r.PhaseCrossover, 3),
+                "61.4", SettingText(*r.GainCrossover, 3), ""}));
   // A first-order model has no second lag for SIMC's PID.
-  EXPECT_EQ(Cells(rows[16]),
-            (std::vector<std::string>{"SIMC", "PID", "", "", "", "", "", "", "", "", "", "", "", "",
-                                      "Regel nicht anwendbar: keine zweite "
-                                      "Verzögerung"}));
+  std::vector<std::string> refused(ControllerColumns().size(), "");
+  refused[0] = "SIMC";
+  refused[1] = "PID";
+  refused.back() = "Regel nicht anwendbar: keine zweite Verzögerung";
+  EXPECT_EQ(Cells(rows[16]), refused);
+  // ZN's P is stable on the model, but not robust to 10 % off in K, T and L.
+  ASSERT_TRUE(rows[0].MsWorst);
+  EXPECT_GT(*rows[0].MsWorst, 2);
+  EXPECT_EQ(Cells(rows[0]).back(), "Ms im ungünstigsten Fall über 2");
 }
 
 TEST(ControllerColumns, AnUnstableLoopShowsItsSettingsOnly) {
@@ -159,8 +167,8 @@ TEST(ControllerColumns, AMarginTheLoopCannotLoseIsUnlimited) {
   ASSERT_TRUE(weak.Robustness->Stable);
   ASSERT_FALSE(weak.Robustness->PhaseMargin);
   const auto cells = Cells(weak);
-  EXPECT_EQ(cells[12], "∞");
-  EXPECT_EQ(cells[13], "");
+  EXPECT_EQ(cells[15], "∞");
+  EXPECT_EQ(cells[16], "");
 }
 
 }  // namespace

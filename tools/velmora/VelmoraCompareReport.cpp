@@ -21,11 +21,11 @@ json RowJson(const TCompareRow& row) {
     object["error"] = row.Error;
     return object;
   }
-  object["params"] = ModelParamsJson(row.Model);
+  object["params"] = ModelParamsJson(row.MethodPlant());
   AddFit(object, row.Fit);
   if (row.Refined()) {
     const TRefineResult& r = *row.Refinement;
-    json refined{{"params", ModelParamsJson(r.Model)}};
+    json refined{{"params", ModelParamsJson(row.RefinedPlant())}};
     AddFit(refined, r.Fit);
     refined["iterations"] = r.Iterations;
     refined["bound_hit"] = r.BoundHit;
@@ -77,7 +77,7 @@ void AddComparisonJson(json& report, const std::vector<TCompareRow>& rows) {
   const TCompareRow& best = rows.front();
   json object{{"method", best.Method},
               {"structure", StructureInfo(best.BestModel().Kind).Name},
-              {"params", ModelParamsJson(best.BestModel())}};
+              {"params", ModelParamsJson(best.BestPlant())}};
   AddFit(object, best.BestFit());
   report["best"] = object;
 }
@@ -89,12 +89,12 @@ std::string ComparisonTable(const std::vector<TCompareRow>& rows) {
   for (const TCompareRow& row : rows) {
     std::string line = "  " + Cell(row.Method, 12);
     if (row.HasModel)
-      line += Cell(ModelFormula(row.Model), 46) + Cell(Number("%.5g", row.Fit.FQS), 12) +
+      line += Cell(ModelFormula(row.MethodPlant()), 46) + Cell(Number("%.5g", row.Fit.FQS), 12) +
               Cell(Number("%.5g", row.Fit.MeanError), 13);
     else
       line += Cell("", 46) + Cell("", 12) + Cell("", 13);
     if (row.Refined())
-      line += Cell(ModelFormula(row.Refinement->Model), 46) +
+      line += Cell(ModelFormula(row.RefinedPlant()), 46) +
               Cell(Number("%.5g", row.Refinement->Fit.FQS), 12) +
               Cell(std::to_string(row.Refinement->Iterations), 5);
     else

@@ -36,16 +36,23 @@ json ClosedLoopJson(const TClosedLoopJson& c) {
   Put(object, "iae_setpoint", c.iae_setpoint, true);
   Put(object, "iae_load", c.iae_load, true);
   Put(object, "Ms", c.Ms, true);
+  Put(object, "Ms_worst", c.Ms_worst, true);
   Put(object, "gain_margin", c.gain_margin, true);
+  Put(object, "gain_margin_db", c.gain_margin_db, true);
   Put(object, "phase_margin", c.phase_margin, true);
+  Put(object, "u_peak", c.u_peak, true);
+  Put(object, "u_tv", c.u_tv, true);
   return object;
 }
 
 json RowJson(const TControllerJson& row) {
-  json object{{"rule", row.rule}, {"type", row.type}, {"model", ModelJson(row.model)}};
+  json object{{"rule", row.rule}, {"type", row.type}, {"purpose", row.purpose}};
+  if (row.overshoot_design) object["overshoot_design"] = *row.overshoot_design;
+  object["model"] = ModelJson(row.model);
   Put(object, "Kp", row.Kp, false);
   Put(object, "Tn", row.Tn, false);
   Put(object, "Tv", row.Tv, false);
+  Put(object, "tau_c", row.tau_c, false);
   if (row.closed_loop) object["closed_loop"] = ClosedLoopJson(*row.closed_loop);
   if (row.error) object["error"] = *row.error;
   return object;
@@ -92,7 +99,9 @@ std::string ControllerTable(const TTuneResult& result) {
   }
   const TDesignModel& m = *result.Model;
   std::string out = "Regler für " + m.Formula + " (" + m.Source + "), Regeln lesen " +
-                    DescriptionText(m.Plant.FirstOrder) + ":\n";
+                    DescriptionText(m.Plant.FirstOrder) + ":\n  Regler " + kControllerFormText +
+                    ", Zeiten in s, Frequenzen in rad/s\n";
+  if (const std::string tauC = TauCText(result.Rows); !tauC.empty()) out += "  " + tauC + "\n";
   for (const auto& line : cells) {
     std::string text = " ";
     for (size_t c = 0; c < line.size(); ++c)
