@@ -46,7 +46,8 @@ struct TCompareRow {
   TStepModel BestPlant() const { return PerUnitInput(BestModel(), StepHeight); }
 };
 
-// The name of a method as the window shows it: "Küpfmüller", "Tu/Tg", ...
+// The caption of the method's row: "Küpfmüller", "Tu/Tg", ...; an unknown
+// name as it stands.
 std::string MethodCaption(std::string_view method);
 
 // Runs the analysis when no method is enabled yet, then every enabled method

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "identification/VelmoraMethods.h"
+
 namespace velmora {
 
 namespace {
@@ -26,9 +28,12 @@ std::optional<TDesignModel> ComparisonModel(std::span<const TCompareRow> rows, i
   if (state.ICB)
     return IntegratedDesignModel(row.BestPlant(), SampleStep(state), std::move(source));
   auto model = DesignModel(row.BestPlant(), std::move(source));
-  if (model && row.Method == "TuTg" && !row.Refined())
-    UseTangent(model->Plant, static_cast<double>(state.TuTuTgEdit.GetValue()),
-               static_cast<double>(state.TgTuTgEdit.GetValue()));
+  const TMethod* method = FindMethod(row.Method);
+  if (model && method && method->TangentDescribesModel && !row.Refined()) {
+    const TConstructionRule& tangent = method->Construction;
+    UseTangent(model->Plant, static_cast<double>((state.*tangent.Tu).GetValue()),
+               static_cast<double>((state.*tangent.Tg).GetValue()));
+  }
   return model;
 }
 

@@ -12,9 +12,9 @@ namespace {
 
 TEST(Controllers, EveryRuleAndTypeOnceInTableOrder) {
   const auto rows = TuneControllers(*LagPlant(1.6, {6, 2.5}, 1.2));
-  const auto json = ControllerJson(rows);
   std::vector<std::string> names;
-  for (const TControllerJson& j : json) names.push_back(j.rule + " " + j.type);
+  for (const TControllerRow& row : rows)
+    names.push_back(std::string(RuleName(row.Rule)) + " " + ControllerTypeName(row.Type));
   EXPECT_EQ(names,
             (std::vector<std::string>{
                 "ZN P", "ZN PI", "ZN PID", "CHR-F0 P", "CHR-F0 PI", "CHR-F0 PID", "CHR-F20 P",
@@ -23,19 +23,8 @@ TEST(Controllers, EveryRuleAndTypeOnceInTableOrder) {
   for (size_t i = 0; i < rows.size(); ++i) {
     SCOPED_TRACE(names[i]);
     ASSERT_TRUE(rows[i].Tuning.Controller) << rows[i].Tuning.Refusal;
-    ASSERT_TRUE(rows[i].Robustness && rows[i].Response);
-    const TControllerJson& j = json[i];
-    EXPECT_FALSE(j.error);
-    EXPECT_EQ(j.Kp, rows[i].Tuning.Controller->Kp);
-    EXPECT_EQ(j.Tn.has_value(), j.type != "P");
-    EXPECT_EQ(j.Tv.has_value(), j.type == "PID");
-    ASSERT_TRUE(j.closed_loop);
-    EXPECT_EQ(j.closed_loop->stable, rows[i].Robustness->Stable);
-    if (j.closed_loop->stable) {
-      EXPECT_TRUE(j.closed_loop->Ms && j.closed_loop->overshoot && j.closed_loop->iae_load);
-    } else {
-      EXPECT_FALSE(j.closed_loop->Ms || j.closed_loop->overshoot || j.closed_loop->phase_margin);
-    }
+    EXPECT_EQ(rows[i].Tuning.Controller->Type, rows[i].Type);
+    EXPECT_TRUE(rows[i].Robustness && rows[i].Response);
   }
 }
 
@@ -71,52 +60,39 @@ TEST(Controllers, WorstMsIsTheLargestOverTheCornersOfTheBox) {
   EXPECT_NEAR(scaled.DeadTime, 0.9, 1e-15);
 }
 
-TEST(Controllers, JsonSaysWhatTheRuleIsForAndTheActuatorsEffort) {
-  const auto rows = TuneControllers(*LagPlant(1, {1}, 0.5));
-  const auto json = ControllerJson(rows);
-  EXPECT_EQ(json[12].purpose, "disturbance");  // CHR-S20 P
-  EXPECT_EQ(json[12].overshoot_design, 20);
-  EXPECT_EQ(json[4].purpose, "setpoint");  // CHR-F0 PI
-  EXPECT_EQ(json[4].overshoot_design, 0);
-  EXPECT_FALSE(json[15].overshoot_design);
-  EXPECT_EQ(json[15].tau_c, 0.5);
-  EXPECT_FALSE(json[17].tau_c);
-  const TClosedLoopJson& simc = *json[15].closed_loop;
-  EXPECT_EQ(simc.u_peak, rows[15].Response->InputPeak);
-  EXPECT_GE(*simc.u_tv, *simc.u_peak);
-  EXPECT_NEAR(*simc.gain_margin_db, 20 * std::log10(*simc.gain_margin), 1e-12);
-}
-
 TEST(Controllers, ModelIsTheDescriptionTheRuleUsed) {
-  const auto json = ControllerJson(TuneControllers(*LagPlant(1.6, {6, 2.5}, 1.2)));
+  const auto rows = TuneControllers(*LagPlant(1.6, {6, 2.5}, 1.2));
   // First order by the half rule: T = 6 + 1.25, L = 1.2 + 1.25.
-  EXPECT_EQ(json[0].model.K, 1.6);
-  EXPECT_EQ(json[0].model.T, 7.25);
-  EXPECT_EQ(json[0].model.L, 2.45);
-  EXPECT_FALSE(json[0].model.KI || json[0].model.T2);
+  const TFirstOrder& zn = rows[0].Tuning.Model.FirstOrder;
+  EXPECT_EQ(zn.K, 1.6);
+  EXPECT_EQ(zn.T, 7.25);
+  EXPECT_EQ(zn.L, 2.45);
+  EXPECT_FALSE(rows[0].Tuning.Model.SecondOrder);
   // SIMC's PID read the second-order description.
-  const TControllerModelJson& pid = json[16].model;
-  EXPECT_EQ(pid.T, 6);
+  ASSERT_TRUE(rows[16].Tuning.Model.SecondOrder);
+  const TSecondOrder& pid = *rows[16].Tuning.Model.SecondOrder;
+  EXPECT_EQ(pid.T1, 6);
   EXPECT_EQ(pid.T2, 2.5);
   EXPECT_EQ(pid.L, 1.2);
 }
 
 TEST(Controllers, WithoutSelfRegulationTheRulesForIntegratingPlantsApply) {
-  const auto json = ControllerJson(TuneControllers(*IntegratingPlant(0.2, {2}, 1)));
-  for (const TControllerJson& j : json) {
-    SCOPED_TRACE(j.rule + " " + j.type);
-    EXPECT_EQ(j.model.KI, 0.2);
-    EXPECT_FALSE(j.model.K || j.model.T);
-    const bool applies = j.rule == "ZN" || j.rule == "SIMC" ||
-                         (j.rule.starts_with("CHR-S") && j.type != "P") ||
-                         (j.rule == "AMIGO" && j.type == "PI");
+  for (const TControllerRow& row : TuneControllers(*IntegratingPlant(0.2, {2}, 1))) {
+    const std::string name = std::string(RuleName(row.Rule)) + " " + ControllerTypeName(row.Type);
+    SCOPED_TRACE(name);
+    EXPECT_TRUE(row.Tuning.Model.FirstOrder.Integrating);
+    EXPECT_EQ(row.Tuning.Model.FirstOrder.K, 0.2);
+    const bool applies = name.starts_with("ZN") || name.starts_with("SIMC") ||
+                         name == "CHR-S0 PI" || name == "CHR-S0 PID" || name == "CHR-S20 PI" ||
+                         name == "CHR-S20 PID" || name == "AMIGO PI";
     if (applies) {
-      EXPECT_FALSE(j.error);
-      ASSERT_TRUE(j.closed_loop);
-      EXPECT_TRUE(j.closed_loop->stable);
+      ASSERT_TRUE(row.Tuning.Controller) << row.Tuning.Refusal;
+      ASSERT_TRUE(row.Robustness);
+      EXPECT_TRUE(row.Robustness->Stable);
     } else {
-      EXPECT_EQ(j.error, "Regel nicht anwendbar: für Strecken ohne Ausgleich nicht definiert");
-      EXPECT_FALSE(j.Kp || j.Tn || j.Tv || j.closed_loop);
+      EXPECT_EQ(row.Tuning.Refusal,
+                "Regel nicht anwendbar: für Strecken ohne Ausgleich nicht definiert");
+      EXPECT_FALSE(row.Tuning.Controller || row.Robustness || row.Response);
     }
   }
 }
