@@ -7,6 +7,7 @@
 #include "components/OrbMessages.h"
 #include "identification/VelmoraIdent.h"
 #include "identification/VelmoraMethods.h"
+#include "refine/RefineIntegrating.h"
 
 namespace velmora {
 
@@ -139,9 +140,28 @@ void SortRows(std::vector<TCompareRow>& rows) {
   });
 }
 
+TCompareRow IntegratingRow(TBlockState& state) {
+  TCompareRow row;
+  row.Method = kIntegratingFitMethod;
+  row.Structure = TStructureKind::kIT1Tt;
+  row.StepHeight = static_cast<double>(state.InEdit.GetValue());
+  const auto seed = IntegratingSeed(CompareTime(state), CompareOutput(state));
+  if (!seed) {
+    row.Error = kNoModelText;
+    return row;
+  }
+  row.HasModel = true;
+  row.Model = *seed;
+  row.Fit = MeasureFit(*seed, CompareTime(state), CompareOutput(state));
+  row.Refinement = RefineModel(*seed, CompareTime(state), CompareOutput(state));
+  if (!row.Refinement->Ok) row.Messages.push_back(row.Refinement->Reason);
+  return row;
+}
+
 std::vector<TCompareRow> CompareAll(TBlockState& state, bool refine) {
   std::vector<TCompareRow> rows = RunAllMethods(state);
   if (refine) RefineRows(state, rows);
+  if (refine && state.Type2RB && !state.ICB) rows.push_back(IntegratingRow(state));
   SortRows(rows);
   return rows;
 }

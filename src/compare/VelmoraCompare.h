@@ -60,11 +60,21 @@ std::vector<TCompareRow> RunAllMethods(TBlockState& state);
 // to the row's messages.
 void RefineRows(const TBlockState& state, std::vector<TCompareRow>& rows);
 
+// The row that fits a plant marked "ohne Ausgleich" directly: none of the
+// methods has a model of it on the raw output.
+inline constexpr const char* kIntegratingFitMethod = "I-T1-Tt";
+
+// An I-T1-Tt model seeded from the final asymptote of the normalised output
+// and refined on it, with the step height of the analysis.
+TCompareRow IntegratingRow(TBlockState& state);
+
 // By the refined FQS where there is one, else by FQS; rows without a model
 // last; ties keep the method order.
 void SortRows(std::vector<TCompareRow>& rows);
 
-// The whole command: RunAllMethods, with refine RefineRows, then SortRows.
+// The whole command: RunAllMethods, with refine RefineRows (and for a plant
+// "ohne Ausgleich" whose output is not differenced IntegratingRow), then
+// SortRows.
 std::vector<TCompareRow> CompareAll(TBlockState& state, bool refine);
 
 // The normalised samples that FQS and the refinement are measured against.
