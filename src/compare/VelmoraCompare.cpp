@@ -140,20 +140,24 @@ void SortRows(std::vector<TCompareRow>& rows) {
   });
 }
 
-TCompareRow IntegratingRow(TBlockState& state) {
+std::optional<TCompareRow> IntegratingRow(TBlockState& state) {
+  const auto time = CompareTime(state), output = CompareOutput(state);
+  const auto seed = IntegratingSeed(time, output);
+  const bool ramp =
+      seed && seed->Params[0] * (time.back() - time.front()) > 0.5 * std::abs(output.back());
+  if (!state.Type2RB && !ramp) return std::nullopt;
   TCompareRow row;
   row.Method = kIntegratingFitMethod;
   row.Structure = TStructureKind::kIT1Tt;
   row.StepHeight = static_cast<double>(state.InEdit.GetValue());
-  const auto seed = IntegratingSeed(CompareTime(state), CompareOutput(state));
   if (!seed) {
     row.Error = kNoModelText;
     return row;
   }
   row.HasModel = true;
   row.Model = *seed;
-  row.Fit = MeasureFit(*seed, CompareTime(state), CompareOutput(state));
-  row.Refinement = RefineModel(*seed, CompareTime(state), CompareOutput(state));
+  row.Fit = MeasureFit(*seed, time, output);
+  row.Refinement = RefineModel(*seed, time, output);
   if (!row.Refinement->Ok) row.Messages.push_back(row.Refinement->Reason);
   return row;
 }
@@ -161,7 +165,8 @@ TCompareRow IntegratingRow(TBlockState& state) {
 std::vector<TCompareRow> CompareAll(TBlockState& state, bool refine) {
   std::vector<TCompareRow> rows = RunAllMethods(state);
   if (refine) RefineRows(state, rows);
-  if (refine && state.Type2RB && !state.ICB) rows.push_back(IntegratingRow(state));
+  if (refine && !state.ICB)
+    if (auto row = IntegratingRow(state)) rows.push_back(std::move(*row));
   SortRows(rows);
   return rows;
 }

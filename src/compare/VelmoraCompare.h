@@ -60,21 +60,24 @@ std::vector<TCompareRow> RunAllMethods(TBlockState& state);
 // to the row's messages.
 void RefineRows(const TBlockState& state, std::vector<TCompareRow>& rows);
 
-// The row that fits a plant marked "ohne Ausgleich" directly: none of the
+// The row that fits a plant without self-regulation directly: none of the
 // methods has a model of it on the raw output.
 inline constexpr const char* kIntegratingFitMethod = "I-T1-Tt";
 
 // An I-T1-Tt model seeded from the final asymptote of the normalised output
-// and refined on it, with the step height of the analysis.
-TCompareRow IntegratingRow(TBlockState& state);
+// and refined on it, with the step height of the analysis: for a plant marked
+// "ohne Ausgleich", and for a response whose end still climbs like a ramp (at
+// its final slope it gains over the window at least half its final value),
+// which a noisy recording may have had classified otherwise. Nothing for any
+// other response.
+std::optional<TCompareRow> IntegratingRow(TBlockState& state);
 
 // By the refined FQS where there is one, else by FQS; rows without a model
 // last; ties keep the method order.
 void SortRows(std::vector<TCompareRow>& rows);
 
-// The whole command: RunAllMethods, with refine RefineRows (and for a plant
-// "ohne Ausgleich" whose output is not differenced IntegratingRow), then
-// SortRows.
+// The whole command: RunAllMethods, with refine RefineRows and, where the
+// output is not differenced, IntegratingRow; then SortRows.
 std::vector<TCompareRow> CompareAll(TBlockState& state, bool refine);
 
 // The normalised samples that FQS and the refinement are measured against.
