@@ -116,7 +116,7 @@ TEST_F(TuneCommand, TauCSlowsSimcAndTheOtherRulesStay) {
   for (const char* tauC : {"-1", "1e400"}) {
     const TRun refused = Velmora("identify " + Path() + " --tune --tau-c " + tauC);
     EXPECT_EQ(refused.Status, 2) << tauC;
-    EXPECT_EQ(refused.Out, "") << tauC;
+    EXPECT_EQ(refused.Out.rfind("velmora: --tau-c: ", 0), 0u) << refused.Out;
   }
 }
 
