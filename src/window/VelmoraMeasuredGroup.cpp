@@ -89,8 +89,9 @@ QPushButton* TForm1::LoadMeasurementButton(QWidget* parent) {
 
 void TForm1::LoadMeasurementClick() {
   // The text names its pattern already: it is listed once, in both cases.
+  const std::string text = orb::LoadStringText(kCurveFilesText);
   const QString curveFiles =
-      orb::QtNameFilters(orb::LoadStringText(kCurveFilesText) + "|*.sim;*.SIM").join("");
+      orb::QtNameFilters((text.empty() ? "Kurvendateien (*.sim)" : text) + "|*.sim;*.SIM").join("");
   // The next dialog opens where the last measurement came from.
   static QString folder = QDir::homePath();
   const QStringList paths = QFileDialog::getOpenFileNames(
