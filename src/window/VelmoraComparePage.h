@@ -46,6 +46,8 @@ class TComparePage : public QWidget {
   // "Optimieren": every method again on the recording as it is now, each model refined.
   void RefineButtonClick();
   void CopyButtonClick();  // "Modell kopieren"
+  // No rows: the recording they were computed for has gone.
+  void Clear();
 
   // The clipboard text of a model: a plain line, then Octave, then Python.
   static QString ClipboardText(const TStepModel& model);
