@@ -48,16 +48,17 @@ struct TArx {
   double Sse = std::numeric_limits<double>::infinity();
 };
 
-// Least squares over the rows from `first` on, through the normal equations
-// (at most seven unknowns).
-TArx FitArx(const TSequence& s, int order, int delay, size_t first) {
+// Least squares over every row, the plant at rest before the first sample,
+// through the normal equations (at most seven unknowns).
+TArx FitArx(const TSequence& s, int order, int delay) {
   const int q = 2 * order + 1;
   MatrixXd m = MatrixXd::Zero(q, q);
   VectorXd v = VectorXd::Zero(q), row(q);
   double yy = 0;
-  for (size_t k = first; k < s.Y.size(); ++k) {
-    for (int i = 0; i < order; ++i) row[i] = -s.Y[k - 1 - i];
-    for (int j = 0; j <= order; ++j) row[order + j] = s.U[k - delay - 1 - j];
+  const auto at = [](const std::vector<double>& v, std::ptrdiff_t k) { return k < 0 ? 0.0 : v[k]; };
+  for (std::ptrdiff_t k = 1; k < static_cast<std::ptrdiff_t>(s.Y.size()); ++k) {
+    for (int i = 0; i < order; ++i) row[i] = -at(s.Y, k - 1 - i);
+    for (int j = 0; j <= order; ++j) row[order + j] = at(s.U, k - delay - 1 - j);
     m.selfadjointView<Eigen::Lower>().rankUpdate(row);
     v += row * s.Y[k];
     yy += s.Y[k] * s.Y[k];
@@ -75,14 +76,12 @@ TArx FitArx(const TSequence& s, int order, int delay, size_t first) {
   return fit;
 }
 
-// The best delay of the scan for one order, all delays fitted on the same rows.
+// The best delay of the scan for one order, up to half the recording.
 TArx ScanDelay(const TSequence& s, int order) {
   const int maxDelay = static_cast<int>(s.Y.size() / 2);
-  const size_t first = static_cast<size_t>(maxDelay + order + 1);
   TArx best;
-  if (first + 4 * static_cast<size_t>(order) >= s.Y.size()) return best;
   for (int d = 0; d <= maxDelay; ++d) {
-    TArx fit = FitArx(s, order, d, first);
+    TArx fit = FitArx(s, order, d);
     if (fit.Sse < best.Sse) best = fit;
   }
   return best;
@@ -198,18 +197,16 @@ std::vector<std::optional<TStepModel>> ArxStarts(std::span<const float> time,
   for (size_t i = 0; i < starts.size(); ++i) {
     const TStructureKind kind = kArxStructures[i];
     std::optional<TStepModel> model;
-    const int order = kind == TStructureKind::kPT1Tt   ? 1
-                      : kind == TStructureKind::kPT3Tt ? 3
-                                                       : 2;
+    const int order = kind == TStructureKind::kPT1Tt ? 1 : kind == TStructureKind::kPT3Tt ? 3 : 2;
     if (kind == TStructureKind::kIT1Tt)
       model = IntegratingStart(s, fallback);
     else if (!std::isfinite(fits[order].Sse))
       continue;
     else if (order == 1)
-      model = TStepModel{kind,
-                         1,
-                         {Gain(fits[1]), Lag(-fits[1].A[0], s.H, fallback),
-                          FirstOrderDeadTime(fits[1], s.H)}};
+      model = TStepModel{
+          kind,
+          1,
+          {Gain(fits[1]), Lag(-fits[1].A[0], s.H, fallback), FirstOrderDeadTime(fits[1], s.H)}};
     else if (order == 3)
       model = FromOrder3(fits[3], s.H, fallback);
     else

@@ -25,9 +25,9 @@ inline constexpr const char* kNotSingleStepText = "Das Eingangssignal ist kein e
 bool IsSingleStep(std::span<const float> input, int32_t& stepIndex);
 
 // The structures the ARX start is converted to, in this order.
-inline constexpr TStructureKind kArxStructures[] = {
-    TStructureKind::kPT1Tt, TStructureKind::kPT2Tt, TStructureKind::kPT2STt,
-    TStructureKind::kPT3Tt, TStructureKind::kIT1Tt};
+inline constexpr TStructureKind kArxStructures[] = {TStructureKind::kPT1Tt, TStructureKind::kPT2Tt,
+                                                    TStructureKind::kPT2STt, TStructureKind::kPT3Tt,
+                                                    TStructureKind::kIT1Tt};
 
 // One start per structure of kArxStructures for the response of output to the
 // input (taken from its first sample, as the sampled model reads it), with

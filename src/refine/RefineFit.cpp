@@ -109,7 +109,8 @@ class TResponse {
  private:
   void EvaluateSampled(const TStepModel& model, VectorXd& y, MatrixXd* jac) const {
     MatrixXd full;
-    const std::vector<double> all = SampledResponse(model, input_->U, input_->H, jac ? &full : nullptr);
+    const std::vector<double> all =
+        SampledResponse(model, input_->U, input_->H, jac ? &full : nullptr);
     for (size_t i = 0; i < Count(); ++i) {
       y[i] = all[samples_.Index[i]];
       if (jac) jac->row(i) = full.row(samples_.Index[i]);
@@ -190,8 +191,8 @@ bool Converged(Eigen::LevenbergMarquardtSpace::Status status) {
 
 // One solver run from `model` over its parameters except `fixed`; false when
 // it does not converge.
-bool Solve(TStepModel& model, int32_t fixed, const TResponse& samples, const TRefineOptions& options,
-           int32_t& iterations) {
+bool Solve(TStepModel& model, int32_t fixed, const TResponse& samples,
+           const TRefineOptions& options, int32_t& iterations) {
   std::vector<int32_t> free;
   for (int32_t i = 0; i < model.ParamCount(); ++i)
     if (i != fixed) free.push_back(i);

@@ -144,7 +144,8 @@ std::vector<double> SampledResponse(const TStepModel& model, std::span<const dou
   const double delay = model.DeadTime() / h;
   const double whole = std::floor(delay);
   const auto d = static_cast<std::ptrdiff_t>(whole);
-  const TDiscrete step = Discretise(system, h, (1 - (delay - whole)) * h, jac ? model.ParamCount() - 2 : 0);
+  const TDiscrete step =
+      Discretise(system, h, (1 - (delay - whole)) * h, jac ? model.ParamCount() - 2 : 0);
   const auto input = [&](std::ptrdiff_t k) {
     return k < 0 ? 0.0 : u[static_cast<size_t>(std::min(k, count - 1))];
   };

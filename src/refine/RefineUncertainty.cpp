@@ -30,8 +30,8 @@ std::array<double, kMaxModelParams> Interval95(const Eigen::MatrixXd& jac,
     const Eigen::MatrixXd r = qr.matrixR().topLeftCorner(p, p).triangularView<Eigen::Upper>();
     const Eigen::MatrixXd rInverse =
         r.triangularView<Eigen::Upper>().solve(Eigen::MatrixXd::Identity(p, p));
-    covariance = qr.colsPermutation() * (rInverse * rInverse.transpose()) *
-                 qr.colsPermutation().transpose();
+    covariance =
+        qr.colsPermutation() * (rInverse * rInverse.transpose()) * qr.colsPermutation().transpose();
   }
   for (Eigen::Index k = 0; k < p; ++k) {
     const double variance = full ? sigma2 * covariance(k, k) : nan;

@@ -37,7 +37,8 @@ TEST(SampledResponseTest, StepAtTheFirstSampleIsTheClosedForm) {
 
 // The same plants written as differential equations of their own, integrated
 // with fine Runge-Kutta steps (the dead time a whole number of them).
-using TDerivative = std::function<void(const std::vector<double>& x, double u, std::vector<double>& dx)>;
+using TDerivative =
+    std::function<void(const std::vector<double>& x, double u, std::vector<double>& dx)>;
 
 struct TOde {
   int States;
