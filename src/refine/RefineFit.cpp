@@ -415,7 +415,9 @@ TRefineResult RefineModel(const TStepModel& seed, std::span<const float> time,
   const std::optional<TSampledInput> input =
       options.Input.empty() ? std::nullopt : std::optional(SampledInput(time, options.Input));
   const TSampledInput* driven = input ? &*input : nullptr;
-  const TSamples samples = FitSamples(time, output, options.MaxFitSamples);
+  // The sampled model runs over every sample anyway, and the intervals assume
+  // the fit of all of them; the step response is fitted on a subset.
+  const TSamples samples = FitSamples(time, output, driven ? 0 : options.MaxFitSamples);
   const TSamples startSamples = FitSamples(time, output, kStartSamples);
   model = BestStart(model, TResponse(startSamples, driven), window);
   const int32_t deadTime = model.ParamCount() - 1;
