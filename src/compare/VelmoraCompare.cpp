@@ -8,6 +8,8 @@
 #include "identification/VelmoraIdent.h"
 #include "identification/VelmoraMethods.h"
 #include "refine/RefineArx.h"
+#include "state/VelmoraMeasured.h"
+#include "state/VelmoraNorm.h"
 
 namespace velmora {
 
@@ -209,6 +211,22 @@ std::vector<TValidation> Validate(const TBlockState& state, const std::vector<TC
     result.push_back({&row, fqs, fit});
   }
   return result;
+}
+
+std::string LoadValidationRecording(TBlockState& state, const std::string& path,
+                                    TBlockState& validation) {
+  const std::string error = LoadMeasurementFile(validation, path);
+  if (!error.empty()) return error;
+  validation.tStartEdit.SetValue(state.tStartEdit.GetValue());
+  // A window to the end of the run ends at the end of the other recording too.
+  const bool wholeRun = state.FRecTime.Count() == 0 ||
+                        state.tEndEdit.GetValue() >= state.FRecTime.GetMax() * (1 - 1e-6L);
+  if (!wholeRun) validation.tEndEdit.SetValue(state.tEndEdit.GetValue());
+  validation.InOffsetEdit.SetValue(state.InOffsetEdit.GetValue());
+  validation.OutOffsetEdit.SetValue(state.OutOffsetEdit.GetValue());
+  validation.ICB = state.ICB;
+  Normalise(validation);
+  return "";
 }
 
 const TValidation* BestValidation(const std::vector<TValidation>& validation) {

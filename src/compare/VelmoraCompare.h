@@ -80,6 +80,12 @@ struct TValidation {
 };
 std::vector<TValidation> Validate(const TBlockState& state, const std::vector<TCompareRow>& rows,
                                   const TBlockState& validation);
+// "Validierung laden…": reads a recording file into `validation` and
+// normalises it with the time window, offsets and "I-Anteil herausziehen" of
+// `state`. Returns the reader's one-line error (validation then untouched), or "".
+std::string LoadValidationRecording(TBlockState& state, const std::string& path,
+                                    TBlockState& validation);
+
 // The entry with the highest fit; nullptr for none.
 const TValidation* BestValidation(const std::vector<TValidation>& validation);
 
