@@ -116,7 +116,11 @@ void TCompareView::DrawWhiteness(const TWhiteness& w) {
   if (w.Lags.empty()) return;
   orb::TCanvas& canvas = *FGraphic.FCanvas;
   constexpr float kX = kLegendX, kWidth = 0.22f, kY = kPlotY, kHeight = 0.14f;
-  const float zero = kY + kHeight / 2, scale = kHeight / 2;  // r = +-1 at the edges
+  // The edges at twice the band or the largest lag, whichever is more.
+  double largest = 2 * w.Band;
+  for (const double r : w.Lags) largest = std::max(largest, std::fabs(r));
+  const float zero = kY + kHeight / 2;
+  const auto scale = static_cast<float>(kHeight / 2 / (largest > 0 ? largest : 1));
   FGraphic.SetClipArea(0, 0, 1, 1);
   canvas.Font.Color = orb::clBlack;
   FGraphic.DrawText("Residuen-Autokorrelation", 0, kX, kY + kHeight + 0.01f, kLegendFontSize);
@@ -124,7 +128,7 @@ void TCompareView::DrawWhiteness(const TWhiteness& w) {
   FGraphic.ColorLineTo(1, orb::clBlack, kX + kWidth, zero);
   canvas.Pen.Style = orb::TPenStyle::Dash;
   for (const float sign : {1.0f, -1.0f}) {
-    const float band = zero + sign * static_cast<float>(std::min(1.0, w.Band)) * scale;
+    const float band = zero + sign * static_cast<float>(w.Band) * scale;
     FGraphic.MoveTo(kX, band);
     FGraphic.ColorLineTo(1, kConstructionColor, kX + kWidth, band);
   }
@@ -132,7 +136,7 @@ void TCompareView::DrawWhiteness(const TWhiteness& w) {
   const float pitch = kWidth / static_cast<float>(kWhitenessLags + 1);
   for (size_t k = 0; k < w.Lags.size(); ++k) {
     const float x = kX + pitch * static_cast<float>(k + 1);
-    const double r = std::clamp(w.Lags[k], -1.0, 1.0);
+    const double r = w.Lags[k];
     FGraphic.MoveTo(x, zero);
     FGraphic.ColorLineTo(2, std::fabs(w.Lags[k]) > w.Band ? 0x0000D0 : 0x606060, x,
                          zero + static_cast<float>(r) * scale);
