@@ -77,6 +77,7 @@ std::string IntervalText(const TRefineResult& r) {
 
 std::string Messages(const TCompareRow& row) {
   std::string text = row.HasModel ? "" : row.Error;
+  if (row.ArxStartWon) text = "Start: ARX";
   for (const std::string& message : row.Messages)
     if (message != text) text += (text.empty() ? "" : " ") + message;
   return text;
