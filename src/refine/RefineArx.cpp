@@ -169,21 +169,6 @@ bool Usable(const TStepModel& m) {
 
 }  // namespace
 
-bool IsSingleStep(std::span<const float> input, int32_t& stepIndex) {
-  stepIndex = 0;
-  if (input.empty()) return true;
-  const auto [lo, hi] = std::minmax_element(input.begin(), input.end());
-  const double range = static_cast<double>(*hi) - *lo;
-  if (!(range > 0)) return true;
-  const double first = input.front(), last = input.back(), tolerance = 0.1 * range;
-  size_t k = 0;
-  while (k < input.size() && std::fabs(input[k] - first) <= tolerance) ++k;
-  stepIndex = static_cast<int32_t>(k);
-  for (; k < input.size(); ++k)
-    if (std::fabs(input[k] - last) > tolerance) return false;
-  return std::fabs(last - first) > tolerance;
-}
-
 std::vector<std::optional<TStepModel>> ArxStarts(std::span<const float> time,
                                                  std::span<const float> input,
                                                  std::span<const float> output) {

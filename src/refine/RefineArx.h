@@ -13,16 +13,10 @@
 #include <span>
 #include <vector>
 
+#include "identification/VelmoraStepInput.h"
 #include "refine/RefineModels.h"
 
 namespace velmora {
-
-inline constexpr const char* kNotSingleStepText = "Das Eingangssignal ist kein einzelner Sprung";
-
-// Whether the input holds one level, then another to its end (within a tenth
-// of its range), or is constant: what the step-response methods assume. Sets
-// stepIndex to the first sample of the second level (0 for a constant input).
-bool IsSingleStep(std::span<const float> input, int32_t& stepIndex);
 
 // The structures the ARX start is converted to, in this order.
 inline constexpr TStructureKind kArxStructures[] = {TStructureKind::kPT1Tt, TStructureKind::kPT2Tt,

@@ -131,6 +131,11 @@ TEST_F(CompareTest, InputThatIsNoStepGivesArxRows) {
   EXPECT_TRUE(first["refined"]["ci95"].contains("T2"));
   EXPECT_EQ(first["refined"]["residual_whiteness"]["lags"].size(), 25u);
   EXPECT_EQ(report["best"]["structure"], "P-T2-Tt");
+
+  // Their own buttons say the same, and leave no model curve.
+  for (const TMethod& method : Methods()) method.Click(state);
+  EXPECT_EQ(sink.Messages, std::vector<std::string>(Methods().size(), kNotSingleStepText));
+  EXPECT_EQ(state.FModelOutput.Count(), 0);
 }
 
 // A model found on one noisy recording predicts another of the same plant,
