@@ -128,6 +128,8 @@ void AddCommands(CLI::App& app, TCommandLine& line) {
           "SIMC's closed-loop time constant (default: L)")
       ->check(Seconds())
       ->needs(tune);
+  identify->add_option("--validate", line.Validate,
+                       "validate the refined models on this second recording");
   identify->callback([&line] {
     if (!line.Demo && line.File.empty()) throw CLI::RequiredError("FILE");
     if (line.Demo && !line.File.empty()) throw CLI::ExcludesError("--demo", "FILE");

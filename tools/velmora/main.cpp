@@ -88,6 +88,32 @@ void CreateFolder(const std::optional<std::string>& dir) {
     throw std::invalid_argument("cannot create the folder " + *dir + ": " + error.message());
 }
 
+// The refined models on the second recording of --validate, normalised with
+// the same options; its own method commands run unseen.
+std::vector<velmora::TValidation> ValidateOn(const std::string& file,
+                                             const TIdentifyOptions& options,
+                                             const velmora::TBlockState& state,
+                                             const std::vector<velmora::TCompareRow>& rows,
+                                             velmora::TBlockState& second) {
+  velmora::TRecordingFile recording(file);
+  if (recording.Descriptor() < 0)
+    throw std::invalid_argument("cannot read " + file + ": " + std::strerror(errno));
+  TIdentifyOptions quiet = options;
+  quiet.CurvesDir.reset();
+  velmora::TMessageCollector messages;
+  try {
+    velmora::RunIdentify(
+        second,
+        [&](velmora::IRecordingSink& sink) {
+          velmora::ReadRecording(recording.Descriptor(), sink);
+        },
+        quiet, messages);
+  } catch (const velmora::ERecordingError& e) {
+    throw std::invalid_argument(file + ": " + e.what());
+  }
+  return velmora::Validate(state, rows, second);
+}
+
 int Identify(const velmora::TCommandLine& line) {
   const std::string& file = line.File;
   const bool demo = line.Demo;
@@ -116,8 +142,12 @@ int Identify(const velmora::TCommandLine& line) {
         },
         resolved, messages);
     std::optional<std::vector<velmora::TCompareRow>> comparison;
-    if (line.Compare || line.Refine || line.Tune)
-      comparison = velmora::CompareAll(state, line.Refine || line.Tune);
+    if (line.Compare || line.Refine || line.Tune || line.Validate)
+      comparison = velmora::CompareAll(state, line.Refine || line.Tune || line.Validate);
+    velmora::TBlockState second;
+    std::optional<std::vector<velmora::TValidation>> validation;
+    if (line.Validate)
+      validation = ValidateOn(*line.Validate, resolved, state, *comparison, second);
     std::optional<velmora::TTuneResult> tuned;
     if (line.Tune) {
       tuned = velmora::TuneBestModel(*comparison, state, line.TauC);
@@ -128,6 +158,7 @@ int Identify(const velmora::TCommandLine& line) {
       auto report = velmora::JsonReport(state, messages);
       if (comparison) velmora::AddComparisonJson(report, *comparison);
       if (tuned) velmora::AddControllerJson(report, *tuned);
+      if (validation) velmora::AddValidationJson(report, *validation, *comparison);
       // Typed field texts need not be UTF-8: they are printed with U+FFFD.
       std::cout << report.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace)
                 << "\n";
@@ -135,6 +166,7 @@ int Identify(const velmora::TCommandLine& line) {
       std::cout << velmora::TextReport(state, messages, resolved);
       if (comparison) std::cout << "\n" << velmora::ComparisonTable(*comparison);
       if (tuned) std::cout << "\n" << velmora::ControllerTable(*tuned);
+      if (validation) std::cout << "\n" << velmora::ValidationTable(*validation, *comparison);
     }
   } catch (const velmora::ERecordingError& e) {
     std::cerr << "velmora: " << name << ": " << e.what() << "\n";
