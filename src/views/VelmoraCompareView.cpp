@@ -169,13 +169,18 @@ void TCompareView::DrawConstruction(const TCompareRow& row) {
   canvas.Pen.Style = orb::TPenStyle::Solid;
   constexpr float kMark = 0.008f;
   canvas.Font.Color = kConstructionColor;
-  for (const TConstructionPoint& p : construction.Points) {
+  const std::vector<TConstructionPoint>& points = construction.Points;
+  for (size_t i = 0; i < points.size(); ++i) {
+    const TConstructionPoint& p = points[i];
     const float x = FGraphic.WorldToPageX(static_cast<float>(p.T));
     const float y = FGraphic.WorldToPageY(static_cast<float>(p.Y));
     FGraphic.MoveTo(x - kMark, y - kMark);
     FGraphic.ColorLineTo(2, kConstructionColor, x + kMark, y + kMark);
     FGraphic.MoveTo(x - kMark, y + kMark);
     FGraphic.ColorLineTo(2, kConstructionColor, x + kMark, y - kMark);
+    // Points that share a label (the two ends of a secant) carry it once, at
+    // the last of them, else the labels overprint each other.
+    if (i + 1 < points.size() && points[i + 1].Label == p.Label) continue;
     // Below right of the mark, where a rising response leaves room.
     FGraphic.DrawText(p.Label, 0, x + kMark, y - kMark - FGraphic.TextHeight(kLegendFontSize),
                       kLegendFontSize);

@@ -226,6 +226,12 @@ void TComparePage::Show(std::vector<TCompareRow> rows) {
   state_.Changed();
 }
 
+void TComparePage::Clear() {
+  model_->SetRows({});
+  copyButton_->setEnabled(false);
+  paintBox_->update();
+}
+
 void TComparePage::AllButtonClick() {
   Run(false);
 }

@@ -64,6 +64,8 @@ class TComparePage : public QWidget {
   // "Optimieren": every method again on the recording as it is now, each model refined.
   void RefineButtonClick();
   void CopyButtonClick();  // "Modell kopieren"
+  // No rows: the recording they were computed for has gone.
+  void Clear();
   // "Validierung laden…": the file dialog, then LoadValidation.
   void ValidateButtonClick();
   void LoadValidation(const std::string& path);

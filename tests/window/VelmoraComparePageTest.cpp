@@ -25,6 +25,7 @@
 #include "refine/RefineCases.h"
 #include "refine/RefineModels.h"
 #include "views/qt/VelmoraPrint.h"
+#include "window/ScopedEnv.h"
 #include "window/VelmoraComparePage.h"
 #include "window/VelmoraFm.h"
 #include "window/VelmoraViewsBinding.h"
@@ -176,27 +177,6 @@ TEST_F(ComparePage, ArxRowsShowIntervalsAndValidation) {
   EXPECT_EQ(model.data(model.index(0, TCompareTableModel::kValidation), Qt::DisplayRole).toString(),
             fit);
 }
-
-// Sets an environment variable for a scope.
-class TScopedEnv {
- public:
-  TScopedEnv(const char* name, const QString& value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    setenv(name, value.toLocal8Bit().constData(), 1);
-  }
-  ~TScopedEnv() {
-    if (old_)
-      setenv(name_, old_->c_str(), 1);
-    else
-      unsetenv(name_);
-  }
-  TScopedEnv(const TScopedEnv&) = delete;
-  TScopedEnv& operator=(const TScopedEnv&) = delete;
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
 
 // Only the normalised recording is there: the original signals would print a
 // blank page, without a font, where these pages print axes and legends.
