@@ -57,7 +57,8 @@ void RefineRows(const TBlockState& state, std::vector<TCompareRow>& rows);
 // last; ties keep the method order.
 void SortRows(std::vector<TCompareRow>& rows);
 
-// The whole command: RunAllMethods, with refine RefineRows, then SortRows.
+// The whole command: RunAllMethods, with refine RefineRows, then SortRows; in
+// measured mode the short lags dropped and the simplest adequate model first.
 std::vector<TCompareRow> CompareAll(TBlockState& state, bool refine);
 
 // The normalised samples that FQS and the refinement are measured against.
