@@ -16,7 +16,7 @@ PARAMS = {
     'Ormanns': ['TtOrmannEdit', 'T1OrmannEdit', 'T2OrmannEdit'],
     'ThalLarsen': ['TtTLEdit', 'T1TLEdit', 'T2TLEdit'],
 }
-TIMES = {'DEdit', 'nEdit', 'w0Edit'}  # not times: no floor of the duration
+NOT_TIMES = {'DEdit', 'nEdit', 'w0Edit'}
 
 
 def run(path):
@@ -35,11 +35,11 @@ def results(report):
     return out
 
 
-def faithful(p, p0, names, duration):
-    # A parameter near 0 (a dead time of 1e-10) is compared against a hundredth of the record.
+def faithful(p, p0, names, step):
+    # A time within one sampling step is as close as a construction on samples can tell.
     for a, b, n in zip(p, p0, names):
-        scale = abs(b) if n in TIMES else max(abs(b), 0.01 * duration)
-        if not abs(a - b) <= 0.1 * scale: return False
+        tolerance = 0.1 * abs(b) if n in NOT_TIMES else max(0.1 * abs(b), step)
+        if not abs(a - b) <= tolerance: return False
     return True
 
 
@@ -55,9 +55,9 @@ for (name, plant), n in itertools.product(PLANTS.items(), LENGTHS):
         got = results(run(noisy))
         for method, p0 in reference.items():
             runs[method] += 1
-            ok = method in got and faithful(got[method], p0, PARAMS[method], plant[4])
+            ok = method in got and faithful(got[method], p0, PARAMS[method], plant[4] / (n - 1))
             hits[method] += ok
-            if not ok: misses.append((method, name, n, noise, p0, got.get(method)))
+            if not ok: misses.append((method, name, n, noise, p0, got.get(method), noisy))
 total = sum(hits.values()); count = sum(runs.values())
 print(f'faithful {total}/{count} ({100 * total / max(count, 1):.1f} %)')
 for m in PARAMS: print(f'  {m:13s} {hits[m]}/{runs[m]}')

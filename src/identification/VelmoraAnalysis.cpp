@@ -7,6 +7,7 @@
 #include "identification/VelmoraIdent.h"
 #include "identification/VelmoraMethodTools.h"
 #include "identification/VelmoraMethods.h"
+#include "identification/VelmoraModelSmooth.h"
 #include "identification/VelmoraNoiseHints.h"
 #include "measurement/VelmoraSettling.h"
 
@@ -125,6 +126,7 @@ void AnalyzeButtonClick(TBlockState& state) {
   RemoveHint(state, kNotSettledHint);
   RemoveHint(state, kMirroredHint);
   if (state.FMirrored) AddHint(state, kMirroredHint);
+  SmoothByModel(state);
   const int result = AnalyzePlantType(state);
   if (result == kTypeFound) AnalyzePlantGain(state);
   ReportRefusal(kAnalysisRefusals, result);
