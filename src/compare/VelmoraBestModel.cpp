@@ -1,7 +1,10 @@
 #include "compare/VelmoraBestModel.h"
 
+#include "identification/VelmoraNoiseHints.h"
+
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 
 namespace velmora {
@@ -75,6 +78,21 @@ void PutSimplestAdequateFirst(std::vector<TCompareRow>& rows, size_t samples, lo
                          Criterion(*it, variance, samples) < Criterion(*best, variance, samples)))
       best = it;
   if (best != rows.end()) std::rotate(rows.begin(), best, best + 1);
+}
+
+std::string NotSettledNote(const TBlockState& state, const std::vector<TCompareRow>& rows) {
+  if (std::find(state.FHints.begin(), state.FHints.end(), kNotSettledHint) == state.FHints.end())
+    return "";
+  std::string ks = state.KSEdit.Text();
+  ks.erase(0, ks.find_first_not_of(' '));
+  std::string note = "Nicht eingeschwungen: KS = " + ks +
+                     " aus den letzten Werten ist nur eine untere Schranke der Verstärkung.";
+  if (!rows.empty() && rows.front().Refined()) {
+    char gain[32];
+    std::snprintf(gain, sizeof gain, "%.4g", rows.front().Refinement->Model.Params[0]);
+    note += std::string(" Optimiertes Modell: K = ") + gain + ".";
+  }
+  return note + "\n";
 }
 
 void DropShortLags(std::vector<TCompareRow>& rows, std::span<const float> time,

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <span>
+#include <string>
 #include <vector>
 
 #include "compare/VelmoraCompare.h"
@@ -31,5 +32,10 @@ void PutSimplestAdequateFirst(std::vector<TCompareRow>& rows, size_t samples, lo
 // Drops the short lags of every refined model and measures its fit again.
 void DropShortLags(std::vector<TCompareRow>& rows, std::span<const float> time,
                    std::span<const float> output);
+
+// For a response that has not settled within the record: that KS, read from
+// its last samples, is only a lower bound, and the gain of the best model,
+// whose refinement fitted it freely. "" for any other response.
+std::string NotSettledNote(const TBlockState& state, const std::vector<TCompareRow>& rows);
 
 }  // namespace velmora

@@ -83,8 +83,7 @@ bool SmoothByModel(TBlockState& state) {
   if (!best || !(best->Fit.FQS <= noise)) return false;
   orb::TSingleList curve;
   float* out = curve.Extend(n);
-  for (int32_t i = 0; i < n; ++i)
-    out[i] = sign * static_cast<float>(StepResponse(best->Model, time[i]));
+  for (int32_t i = 0; i < n; ++i) out[i] = static_cast<float>(StepResponse(best->Model, time[i]));
   state.FSmoothOutput = std::move(curve);
   return true;
 }
