@@ -1,11 +1,13 @@
 #include "compare/VelmoraBestModel.h"
 
 #include "identification/VelmoraNoiseHints.h"
+#include "measurement/VelmoraNoise.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <optional>
 
 namespace velmora {
 
@@ -29,7 +31,48 @@ long double Criterion(const TCompareRow& row, long double variance, size_t sampl
          FreeParameters(row.BestModel()) * std::log(static_cast<long double>(samples));
 }
 
+// An overshoot stands out of the noise beyond this many deviations.
+constexpr double kOvershootSigmas = 4;
+constexpr double kPi = 3.141592653589793;
+
+// The P-T2S-Tt whose overshoot and peak time are those of the first maximum
+// above the final level; nullopt without one beyond the noise band.
+std::optional<TStepModel> OvershootSeed(std::span<const float> time, std::span<const float> output,
+                                        long double sigma) {
+  const int32_t n = static_cast<int32_t>(output.size());
+  const double level = static_cast<double>(FinalLevel(output.data(), n));
+  if (!(level > 0)) return std::nullopt;
+  const auto peak = std::max_element(output.begin(), output.end());
+  const double height = (*peak - level) / level;
+  const double peakTime = time[peak - output.begin()];
+  if (!(*peak - level > kOvershootSigmas * sigma) || !(peakTime > 0)) return std::nullopt;
+  const double logHeight = std::log(std::min(height, 0.99));
+  const double damping = -logHeight / std::sqrt(kPi * kPi + logHeight * logHeight);
+  TStepModel seed;
+  seed.Kind = TStructureKind::kPT2STt;
+  seed.Params = {level, damping, kPi / (peakTime * std::sqrt(1 - damping * damping)), 0};
+  return seed;
+}
+
 }  // namespace
+
+bool RefineOvershoot(std::vector<TCompareRow>& rows, std::span<const float> time,
+                     std::span<const float> output, long double sigma) {
+  const auto row = std::find_if(rows.begin(), rows.end(), [](const TCompareRow& r) {
+    return r.Structure == TStructureKind::kPT2STt;
+  });
+  if (row == rows.end() || row->HasModel || time.size() < 10) return false;
+  const std::optional<TStepModel> seed = OvershootSeed(time, output, sigma);
+  if (!seed) return false;
+  TRefineResult refined = RefineModel(*seed, time, output);
+  if (!refined.Ok) return false;
+  row->HasModel = true;
+  row->Model = *seed;
+  row->Fit = MeasureFit(*seed, time, output);
+  row->Messages = {kOvershootSeedText};
+  row->Refinement = std::move(refined);
+  return true;
+}
 
 TStepModel DropShortLags(const TStepModel& model, double stepWidth) {
   const double limit = kShortLagPart * stepWidth;

@@ -24,6 +24,11 @@ inline constexpr const char* kBoundHitText =
 inline constexpr const char* kWindowEdgeText =
     "Vorsicht: Die optimierte Totzeit liegt am Rand des Zeitfensters.";
 
+// The P-T2S row's model where the method found no two swings but the record
+// overshoots beyond its noise.
+inline constexpr const char* kOvershootSeedText =
+    "Startwerte aus dem ersten Überschwingen der Messung.";
+
 struct TCompareRow {
   std::string Method;
   TStructureKind Structure{};
@@ -58,7 +63,8 @@ void RefineRows(const TBlockState& state, std::vector<TCompareRow>& rows);
 void SortRows(std::vector<TCompareRow>& rows);
 
 // The whole command: RunAllMethods, with refine RefineRows, then SortRows; in
-// measured mode the short lags dropped and the simplest adequate model first.
+// measured mode an overshoot refined as an oscillation, the short lags dropped
+// and the simplest adequate model first.
 std::vector<TCompareRow> CompareAll(TBlockState& state, bool refine);
 
 // The normalised samples that FQS and the refinement are measured against.
