@@ -85,6 +85,7 @@ bool SmoothByModel(TBlockState& state) {
   float* out = curve.Extend(n);
   for (int32_t i = 0; i < n; ++i) out[i] = static_cast<float>(StepResponse(best->Model, time[i]));
   state.FSmoothOutput = std::move(curve);
+  state.FSmoothing.Onset = 0;  // a model's response joins no two pieces
   return true;
 }
 

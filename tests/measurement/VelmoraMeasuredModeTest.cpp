@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "identification/IdentTestSupport.h"
 #include "identification/VelmoraIdent.h"
 #include "identification/VelmoraModelSmooth.h"
 #include "identification/VelmoraNoiseHints.h"
@@ -130,6 +131,27 @@ TEST_F(MeasuredMode, RecordNoModelExplainsKeepsTheSmoother) {
   state.SmoothCB = true;
   RunRecording(state, rows);
   EXPECT_FALSE(SmoothByModel(state));
+}
+
+// A smoothed copy whose rise starts with a jump from the level before its
+// onset: Küpfmüller's tangent lies on the rise (slope 0.018 per sample at its
+// start), not on the jump, whose five-point slope is four times steeper.
+class SmoothedTangent : public TIdentFixture {};
+
+TEST_F(SmoothedTangent, LiesOnTheRiseNotOnTheOnsetJoint) {
+  auto rise = [](int i) { return i < 20 ? 0.0L : 0.1L + 0.9L * (1 - std::exp(-(i - 20) / 50.0L)); };
+  Fill(600, rise);
+  state.SmoothCB = true;
+  state.FSmoothOutput.Assign(state.FNormOutput);
+  state.FSmoothing.Onset = 20;
+  SetGain(1, 1);
+  Button10Click(state);
+  // The first stencil clear of the joint is centred two samples after the onset.
+  EXPECT_NEAR(static_cast<double>(state.TgEdit.GetValue()), std::exp(0.04) / 0.018, 0.1);
+
+  state.FSmoothing.Onset = 0;  // a model's response: the whole curve counts
+  Button10Click(state);
+  EXPECT_LT(state.TgEdit.GetValue(), 20);
 }
 
 }  // namespace
