@@ -36,21 +36,24 @@ constexpr double kOvershootSigmas = 4;
 constexpr double kPi = 3.141592653589793;
 
 // The P-T2S-Tt whose overshoot and peak time are those of the first maximum
-// above the final level; nullopt without one beyond the noise band.
+// beyond the final level (a minimum for a falling response, whose seed gets
+// the negative gain); nullopt without one beyond the noise band.
 std::optional<TStepModel> OvershootSeed(std::span<const float> time, std::span<const float> output,
                                         long double sigma) {
   const int32_t n = static_cast<int32_t>(output.size());
-  const double level = static_cast<double>(FinalLevel(output.data(), n));
+  const double end = static_cast<double>(FinalLevel(output.data(), n));
+  const double sign = end < 0 ? -1 : 1, level = sign * end;
   if (!(level > 0)) return std::nullopt;
-  const auto peak = std::max_element(output.begin(), output.end());
-  const double height = (*peak - level) / level;
+  const auto peak = std::max_element(output.begin(), output.end(),
+                                     [&](float a, float b) { return sign * a < sign * b; });
+  const double beyond = sign * *peak - level;
   const double peakTime = time[peak - output.begin()];
-  if (!(*peak - level > kOvershootSigmas * sigma) || !(peakTime > 0)) return std::nullopt;
-  const double logHeight = std::log(std::min(height, 0.99));
+  if (!(beyond > kOvershootSigmas * sigma) || !(peakTime > 0)) return std::nullopt;
+  const double logHeight = std::log(std::min(beyond / level, 0.99));
   const double damping = -logHeight / std::sqrt(kPi * kPi + logHeight * logHeight);
   TStepModel seed;
   seed.Kind = TStructureKind::kPT2STt;
-  seed.Params = {level, damping, kPi / (peakTime * std::sqrt(1 - damping * damping)), 0};
+  seed.Params = {end, damping, kPi / (peakTime * std::sqrt(1 - damping * damping)), 0};
   return seed;
 }
 

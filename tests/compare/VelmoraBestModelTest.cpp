@@ -116,6 +116,13 @@ TEST(RefineOvershoot, SeedsTheOscillationFromTheFirstOvershoot) {
   EXPECT_NEAR(rows[0].BestModel().Params[2], 1, 0.05);
   EXPECT_NEAR(rows[0].BestModel().DeadTime(), 1, 0.1);
 
+  // The mirror image is found as well, with the negative gain.
+  for (float& y : output) y = -y;
+  std::vector<TCompareRow> mirrored{pt2s};
+  ASSERT_TRUE(RefineOvershoot(mirrored, time, output, 0.01));
+  EXPECT_NEAR(mirrored[0].BestModel().Params[0], -1, 0.02);
+  EXPECT_NEAR(mirrored[0].BestModel().Params[1], 0.5, 0.05);
+
   // A response that stays within its noise above the final level is left alone.
   const TStepModel lag = Model(K::kPT1Tt, {1, 3, 1});
   for (int i = 0; i < 600; ++i) output[i] = static_cast<float>(StepResponse(lag, time[i]));
