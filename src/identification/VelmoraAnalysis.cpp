@@ -10,6 +10,7 @@
 #include "identification/VelmoraModelSmooth.h"
 #include "identification/VelmoraNoiseHints.h"
 #include "measurement/VelmoraSettling.h"
+#include "state/VelmoraRun.h"
 
 namespace velmora {
 
@@ -123,6 +124,7 @@ void AnalyzePlantGain(TBlockState& state) {
 
 void AnalyzeButtonClick(TBlockState& state) {
   state.HintText.clear();
+  ClearAnalysis(state);
   RemoveHint(state, kNotSettledHint);
   RemoveHint(state, kMirroredHint);
   if (state.FMirrored) AddHint(state, kMirroredHint);

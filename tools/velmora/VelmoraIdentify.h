@@ -45,7 +45,8 @@ class TMessageCollector : public orb::IMessageSink {
 using TRecordingSource = std::function<void(IRecordingSink&)>;
 
 // Runs the recording and the commands. Throws std::invalid_argument for an
-// unknown method or plant type name, and the source's ERecordingError.
+// unknown method or plant type name, the source's ERecordingError, and
+// EOutputError when the curves cannot be written (then none is).
 void RunIdentify(TBlockState& state, const TRecordingSource& recording,
                  const TIdentifyOptions& options, TMessageCollector& messages);
 
