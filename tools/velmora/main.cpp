@@ -12,6 +12,7 @@
 #include <QBuffer>
 #include <QGuiApplication>
 
+#include "compare/VelmoraBestModel.h"
 #include "components/OrbConfig.h"
 #include "components/OrbFamily.h"
 #include "design/VelmoraControllerText.h"
@@ -164,7 +165,10 @@ int Identify(const velmora::TCommandLine& line) {
                 << "\n";
     } else {
       std::cout << velmora::TextReport(state, messages, resolved);
-      if (comparison) std::cout << "\n" << velmora::ComparisonTable(*comparison);
+      if (comparison)
+        std::cout << "\n"
+                  << velmora::ComparisonTable(*comparison)
+                  << velmora::NotSettledNote(state, *comparison);
       if (tuned) std::cout << "\n" << velmora::ControllerTable(*tuned);
       if (validation) std::cout << "\n" << velmora::ValidationTable(*validation, *comparison);
     }
