@@ -3,6 +3,7 @@
 // squares, and the rows ranked by their fit.
 #pragma once
 
+#include <array>
 #include <optional>
 #include <span>
 #include <string>
@@ -24,8 +25,15 @@ inline constexpr const char* kBoundHitText =
 inline constexpr const char* kWindowEdgeText =
     "Vorsicht: Die optimierte Totzeit liegt am Rand des Zeitfensters.";
 
+// The P-T2S row's model where the method found no two swings but the record
+// overshoots beyond its noise.
+inline constexpr const char* kOvershootSeedText =
+    "Startwerte aus dem ersten Überschwingen der Messung.";
+// The start the solver came from where the ARX start beat the method's own.
+inline constexpr const char* kArxMethod = "ARX";
+
 struct TCompareRow {
-  std::string Method;
+  std::string Method;  // kArxMethod for the rows of the ARX start
   TStructureKind Structure{};
   bool HasModel = false;
   TStepModel Model;                         // the method's own model, as its fields hold it
@@ -34,16 +42,29 @@ struct TCompareRow {
   std::vector<std::string> Messages;        // the method's message boxes, then the refinement's
   std::string Error;                        // why there is no model
   double StepHeight = 1;                    // u of the recording (InEdit) the models respond to
+  bool ArxStartWon = false;                 // the refinement started from the ARX model
+  // The models of the rows are driven by the recorded input (the ARX rows and
+  // every row of a recording whose input is no single step), their gain per
+  // unit of input; otherwise step responses with the gain of the step.
+  bool Driven = false;
 
   bool Refined() const { return Refinement && Refinement->Ok; }
   // The model of the ranking: the refined one where there is one.
   const TStepModel& BestModel() const { return Refined() ? Refinement->Model : Model; }
   const TFitMeasures& BestFit() const { return Refined() ? Refinement->Fit : Fit; }
-  // The models as plants, their gains per unit of input like KS; the models
-  // above stay the responses to the recorded step, as the curves show them.
-  TStepModel MethodPlant() const { return PerUnitInput(Model, StepHeight); }
-  TStepModel RefinedPlant() const { return PerUnitInput(Refinement->Model, StepHeight); }
-  TStepModel BestPlant() const { return PerUnitInput(BestModel(), StepHeight); }
+  // The models as plants, their gains per unit of input like KS (a driven
+  // model's already is); a step model responds to the recorded step, as the
+  // curves show it.
+  TStepModel AsPlant(const TStepModel& m) const { return Driven ? m : PerUnitInput(m, StepHeight); }
+  TStepModel MethodPlant() const { return AsPlant(Model); }
+  TStepModel RefinedPlant() const { return AsPlant(Refinement->Model); }
+  TStepModel BestPlant() const { return AsPlant(BestModel()); }
+  // The refined parameters' 95 % half-widths, the gain's per unit of input.
+  std::array<double, kMaxModelParams> RefinedCi95() const {
+    TStepModel widths = Refinement->Model;
+    widths.Params = Refinement->Ci95;
+    return AsPlant(widths).Params;
+  }
 };
 
 // The caption of the method's row: "Küpfmüller", "Tu/Tg", ...; an unknown
@@ -76,12 +97,39 @@ std::optional<TCompareRow> IntegratingRow(TBlockState& state);
 // last; ties keep the method order.
 void SortRows(std::vector<TCompareRow>& rows);
 
+// A model of a row as the response to an input held between samples, its gain
+// per unit of input: a step model divided by the recording's step height, its
+// dead time less the time of the step.
+TStepModel DrivenModel(const TBlockState& state, const TCompareRow& row, const TStepModel& model);
+
+// FQS and fit 100 (1 - |y - y^| / |y - mean y|) of a refined model on another
+// recording's normalised samples, driven by its input.
+struct TValidation {
+  const TCompareRow* Row = nullptr;
+  long double FQS = 0;
+  double FitPercent = 0;
+};
+std::vector<TValidation> Validate(const TBlockState& state, const std::vector<TCompareRow>& rows,
+                                  const TBlockState& validation);
+// "Validierung laden…": reads a recording file into `validation` and
+// normalises it with the time window, offsets and "I-Anteil herausziehen" of
+// `state`. Returns the reader's one-line error (validation then untouched), or "".
+std::string LoadValidationRecording(TBlockState& state, const std::string& path,
+                                    TBlockState& validation);
+
+// The entry with the highest fit; nullptr for none.
+const TValidation* BestValidation(const std::vector<TValidation>& validation);
+
 // The whole command: RunAllMethods, with refine RefineRows and, where the
-// output is not differenced, IntegratingRow; then SortRows.
+// output is not differenced, IntegratingRow, then SortRows; in measured mode an overshoot refined
+// as an oscillation, the short lags dropped and the simplest adequate model first.
 std::vector<TCompareRow> CompareAll(TBlockState& state, bool refine);
 
 // The normalised samples that FQS and the refinement are measured against.
 std::span<const float> CompareTime(const TBlockState& state);
 std::span<const float> CompareOutput(const TBlockState& state);
+std::span<const float> CompareInput(const TBlockState& state);
+// Whether the normalised input is one step (see IsSingleStep).
+bool InputIsStep(const TBlockState& state);
 
 }  // namespace velmora

@@ -166,6 +166,12 @@ std::string TauCText(std::span<const TControllerRow> rows) {
   return text;
 }
 
+std::string UncertaintyText(const TUncertainty& box) {
+  const auto percent = [](double r) { return SettingText(100 * r, 3) + " %"; };
+  return "Ms ungünstig für K ±" + percent(box.K) + ", T ±" + percent(box.T) + ", L ±" +
+         percent(box.L);
+}
+
 std::vector<int> DefaultSelection(std::span<const TControllerRow> rows) {
   std::vector<int> selected;
   for (size_t i = 0; i < rows.size(); ++i) {

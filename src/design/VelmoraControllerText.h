@@ -30,6 +30,9 @@ std::span<const TControllerColumn> ControllerColumns();
 // empty without a SIMC setting.
 std::string TauCText(std::span<const TControllerRow> rows);
 
+// The box of the worst-case Ms: "Ms ungünstig für K ±10 %, T ±10 %, L ±10 %".
+std::string UncertaintyText(const TUncertainty& box);
+
 // The selected rows' settings for the clipboard: a line naming the controller
 // form and the model, SIMC's tc where it set one, then one tab-separated line per setting (rule,
 // type, Kp, Tn, Tv; Tn and Tv empty where the type has none) under a header line. Refused rows have

@@ -53,11 +53,14 @@ std::optional<TDesignModel> IntegratedDesignModel(const TStepModel& differenced,
   shown.DeadTime() = L;
   if (differenced.Kind == TStructureKind::kPT1Tt) {
     const TStepModel it1{TStructureKind::kIT1Tt, 1, {differenced.Params[0], lags->front(), L}};
-    return TDesignModel{std::move(*plant), std::move(source), ModelFormula(it1),
-                        ModelPlainLine(it1)};
+    return TDesignModel{
+        std::move(*plant), std::move(source), ModelFormula(it1), ModelPlainLine(it1), {}};
   }
-  return TDesignModel{std::move(*plant), std::move(source), ModelFormula(shown) + " · 1/s",
-                      ModelPlainLine(shown) + "/s"};
+  return TDesignModel{std::move(*plant),
+                      std::move(source),
+                      ModelFormula(shown) + " · 1/s",
+                      ModelPlainLine(shown) + "/s",
+                      {}};
 }
 
 void UseTangent(TPlant& plant, double Tu, double Tg) {
@@ -67,8 +70,8 @@ void UseTangent(TPlant& plant, double Tu, double Tg) {
 std::optional<TDesignModel> DesignModel(const TStepModel& model, std::string source) {
   auto plant = DesignPlant(model);
   if (!plant) return std::nullopt;
-  return TDesignModel{std::move(*plant), std::move(source), ModelFormula(model),
-                      ModelPlainLine(model)};
+  return TDesignModel{
+      std::move(*plant), std::move(source), ModelFormula(model), ModelPlainLine(model), {}};
 }
 
 std::string DescriptionText(const TFirstOrder& d) {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "control/VelmoraPlant.h"
+#include "control/VelmoraRobustness.h"
 #include "refine/RefineModels.h"
 
 namespace velmora {
@@ -26,6 +27,9 @@ struct TDesignModel {
   std::string Source;     // which method gave it
   std::string Formula;    // the transfer function as tables show it
   std::string PlainLine;  // the same as one plain line, for the clipboard
+  // How far off K, T and L may be, for the worst-case Ms: the refinement's
+  // 95 % intervals where it has them, else the default box.
+  TUncertainty Box;
 };
 
 std::optional<TDesignModel> DesignModel(const TStepModel& model, std::string source);

@@ -129,7 +129,7 @@ void TControllerPage::Retune() {
   std::vector<TControllerRow> rows;
   // A handler never lets an error escape into the host's event loop.
   try {
-    if (model_) rows = TuneControllers(model_->Plant, TauC());
+    if (model_) rows = TuneControllers(model_->Plant, TauC(), model_->Box);
   } catch (const std::exception& error) {
     orb::MessageSink().ShowMessageBox(error.what(), "Velmora", orb::kMbIconStop);
   }
@@ -148,6 +148,7 @@ void TControllerPage::ShowModel() {
                      DescriptionText(model_->Plant.FirstOrder) + "; Regler " + kControllerFormText +
                      "; Zeiten in s";
   if (const std::string tauC = TauCText(table_.Rows()); !tauC.empty()) text += "; " + tauC;
+  text += "; " + UncertaintyText(model_->Box);
   ModelLabel->setText(QString::fromStdString(text));
 }
 

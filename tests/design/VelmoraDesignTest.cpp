@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -7,6 +8,7 @@
 
 #include "control/VelmoraLoop.h"
 #include "design/VelmoraControllerText.h"
+#include "design/VelmoraDesignChoice.h"
 #include "design/VelmoraDesignPlant.h"
 #include "identification/VelmoraMethods.h"
 
@@ -101,6 +103,56 @@ TEST(DesignPlant, TangentReplacesOnlyTheFirstOrderDescription) {
   EXPECT_EQ(plant->FirstOrder.L, 0.7);
   EXPECT_EQ(plant->Transfer.Den, transfer.Den);
   EXPECT_EQ(plant->SecondOrder->T1, 4);
+}
+
+// A refined row of a step of 2: its response gain 3 is a plant gain of 1.5.
+TCompareRow RefinedRow(const TStepModel& refined, std::array<double, kMaxModelParams> ci95) {
+  TCompareRow row;
+  row.Method = "Strejc";
+  row.HasModel = true;
+  row.StepHeight = 2;
+  row.Model = refined;
+  row.Refinement = TRefineResult{};
+  row.Refinement->Ok = true;
+  row.Refinement->Model = refined;
+  row.Refinement->Ci95 = ci95;
+  return row;
+}
+
+TEST(ComparisonModel, PerUnitOfInputWithTheIntervalsAsTheBox) {
+  TBlockState state;
+  const std::vector<TCompareRow> rows{
+      RefinedRow({K::kPT2Tt, 1, {3, 4, 1, 0.5}}, {0.06, 0.2, 0.3, 0.025})};
+  const auto model = ComparisonModel(rows, 0, state);
+  ASSERT_TRUE(model);
+  EXPECT_EQ(model->Plant.FirstOrder.K, 1.5);
+  EXPECT_EQ(model->Source, "Strejc, optimiert");
+  // K ±0.03 of 1.5, the wider lag interval 0.3 of 1, L ±0.025 of 0.5.
+  EXPECT_NEAR(model->Box.K, 0.02, 1e-12);
+  EXPECT_NEAR(model->Box.T, 0.3, 1e-12);
+  EXPECT_NEAR(model->Box.L, 0.05, 1e-12);
+  // A dead time the data do not determine keeps the default.
+  const double unknown = std::numeric_limits<double>::infinity();
+  const std::vector<TCompareRow> open{
+      RefinedRow({K::kPT1Tt, 1, {3, 4, 0.5}}, {0.06, 0.2, unknown, 0})};
+  EXPECT_EQ(ComparisonModel(open, 0, state)->Box.L, 0.1);
+  EXPECT_EQ(UncertaintyText(model->Box), "Ms ungünstig für K ±2 %, T ±30 %, L ±5 %");
+}
+
+TEST(ComparisonModel, TheDifferencedModelTimesOneOverS) {
+  // "I-Anteil herausziehen": 0.5 e^(-1.05 s)/(1 + 2 s) of the difference
+  // quotient at a sample step of 0.1 is 0.5 e^(-s)/(s (1 + 2 s)).
+  TBlockState state;
+  state.ICB = true;
+  for (double t : {0.0, 0.1, 0.2}) state.FRecTime.Add(static_cast<float>(t));
+  TCompareRow row = RefinedRow({K::kPT1Tt, 1, {1, 2, 1.05}}, {0, 0, 0, 0});
+  const auto model = ComparisonModel(std::vector<TCompareRow>{row}, 0, state);
+  ASSERT_TRUE(model);
+  EXPECT_TRUE(model->Plant.FirstOrder.Integrating);
+  EXPECT_EQ(model->Plant.FirstOrder.K, 0.5);
+  EXPECT_NEAR(model->Plant.Transfer.DeadTime, 1, 1e-6);
+  EXPECT_EQ(model->Plant.Transfer.Den, (std::vector<double>{0, 1, 2}));
+  EXPECT_NE(model->Formula.find("s (1 + 2.00 s)"), std::string::npos) << model->Formula;
 }
 
 TEST(ControllerText, SettingsOfTheSelectedRowsTabSeparated) {

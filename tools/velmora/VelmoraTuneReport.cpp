@@ -90,7 +90,11 @@ std::string Padded(std::string text, size_t width) {
 TTuneResult TuneBestModel(const std::vector<TCompareRow>& comparison, TBlockState& state,
                           std::optional<double> tauC) {
   TTuneResult result{ComparisonModel(comparison, -1, state), {}};
-  if (result.Model) result.Rows = TuneControllers(result.Model->Plant, tauC);
+  // In measured mode a reverse-acting plant gets controllers of the negative sign.
+  if (result.Model)
+    result.Rows = state.MeasuredMode && result.Model->Plant.FirstOrder.K < 0
+                      ? TuneReverseActing(result.Model->Plant, tauC, result.Model->Box)
+                      : TuneControllers(result.Model->Plant, tauC, result.Model->Box);
   return result;
 }
 
@@ -117,6 +121,7 @@ std::string ControllerTable(const TTuneResult& result) {
                     DescriptionText(m.Plant.FirstOrder) + ":\n  Regler " + kControllerFormText +
                     ", Zeiten in s, Frequenzen in rad/s\n";
   if (const std::string tauC = TauCText(result.Rows); !tauC.empty()) out += "  " + tauC + "\n";
+  out += "  " + UncertaintyText(m.Box) + "\n";
   for (const auto& line : cells) {
     std::string text = " ";
     for (size_t c = 0; c < line.size(); ++c)
