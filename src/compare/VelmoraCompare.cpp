@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "compare/VelmoraBestModel.h"
 #include "components/OrbMessages.h"
 #include "identification/VelmoraIdent.h"
 #include "identification/VelmoraMethods.h"
@@ -303,7 +304,12 @@ void SortRows(std::vector<TCompareRow>& rows) {
 std::vector<TCompareRow> CompareAll(TBlockState& state, bool refine) {
   std::vector<TCompareRow> rows = RunAllMethods(state);
   if (refine) RefineRows(state, rows);
+  if (refine && state.MeasuredMode)
+    RefineOvershoot(rows, CompareTime(state), CompareOutput(state), state.FNoise.Sigma);
+  if (state.MeasuredMode) DropShortLags(rows, CompareTime(state), CompareOutput(state));
   SortRows(rows);
+  if (state.MeasuredMode)
+    PutSimplestAdequateFirst(rows, CompareTime(state).size(), state.FNoise.Sigma);
   return rows;
 }
 

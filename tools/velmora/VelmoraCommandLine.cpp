@@ -113,6 +113,9 @@ void AddCommands(CLI::App& app, TCommandLine& line) {
                                                 : "auto, off or a width >= 1: " + text;
           },
           "auto|off|WIDTH"));
+  identify->add_flag("--measured", options.Measured,
+                     "measured mode: an unsettled response is self-regulating, a falling one "
+                     "is mirrored");
   identify->add_flag("--compare", line.Compare, "run every method and rank the models");
   identify->add_flag("--refine", line.Refine, "with --compare, refine each model by least squares");
   auto* tune = identify->add_flag("--tune", line.Tune,

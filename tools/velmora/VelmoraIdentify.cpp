@@ -95,6 +95,7 @@ void RunIdentify(TBlockState& state, const TRecordingSource& recording,
 
   state.SmoothCB = options.Smooth.has_value();
   state.SmoothWidth = options.Smooth.value_or(kAutoWidth);
+  state.MeasuredMode = options.Measured;
   orb::TScopedMessageSink sink(&messages);
   messages.Command = "run";
   RunRecording(state, recording, options);
@@ -143,6 +144,7 @@ nlohmann::ordered_json JsonReport(const TBlockState& state, const TMessageCollec
   for (const auto& [name, field] : state.Fields()) fields[name] = field->Text();
   report["noise"] = {{"sigma", state.FNoise.Sigma}, {"relative", state.FNoise.Relative}};
   report["smoothing"] = {{"on", state.SmoothCB}, {"width", state.FSmoothing.Width}};
+  if (!state.FHints.empty()) report["hints"] = state.FHints;
   return report;
 }
 
@@ -193,6 +195,7 @@ std::string TextReport(const TBlockState& state, const TMessageCollector& messag
     out += row + "\n";
   }
   if (options.Smooth) out += "\n" + SmoothingLine(state);
+  for (const std::string& hint : state.FHints) out += "Hinweis:       " + hint + "\n";
   if (!messages.Entries.empty()) out += "\nMeldungen:\n";
   for (const auto& entry : messages.Entries)
     out += "  [" + entry.Command + "] " + entry.Text + "\n";

@@ -26,6 +26,8 @@ struct TIdentifyOptions {
   std::optional<std::string> CurvesDir;
   // --smooth: absent for "off", kAutoWidth for "auto", else the width in samples.
   std::optional<int32_t> Smooth;
+  // --measured: the block's measured mode for real logs.
+  bool Measured = false;
 };
 
 // Collects every message box with the command that showed it.
