@@ -8,6 +8,7 @@
 #include "identification/VelmoraMethods.h"
 #include "state/VelmoraNorm.h"
 #include "state/VelmoraRun.h"
+#include "state/VelmoraWorkingPoint.h"
 #include "tools/velmora/VelmoraOutputFile.h"
 
 namespace velmora {
@@ -70,6 +71,45 @@ void SelectType(TBlockState& state, const std::string& type) {
     throw std::invalid_argument("unknown plant type '" + type + "' (mit, ohne or unbekannt)");
 }
 
+// A value typed into a cursor field, read back through it: the number the
+// field takes, at full precision.
+long double Typed(orb::TRealEdit& field, const std::string& text) {
+  field.SetText(text);
+  return field.GetValue();
+}
+
+// The normalisation of a measured log: the window and the offsets found, any
+// of them replaced by a value given, each used exactly.
+TUsedWorkingPoint NormaliseFound(TBlockState& state, const TIdentifyOptions& options) {
+  const long double givenIn = options.InOffset ? Typed(state.In1CursorEdit, *options.InOffset) : 0;
+  state.InOffsetEdit.SetValue(givenIn);
+  const TWorkingPoint found = FindWorkingPoint(state);
+  TUsedWorkingPoint used{found.TStep, givenIn, 0, 0, 0, false, {}};
+  if (options.WindowAuto) {
+    used.T1 = found.T1;
+    used.T2 = found.T2;
+  } else {
+    used.T1 = state.tStartEdit.GetValue();
+    used.T2 = state.tEndEdit.GetValue();
+  }
+  if (options.T1) used.T1 = Typed(state.t1CursorEdit, *options.T1);
+  if (options.T2) used.T2 = Typed(state.t2CursorEdit, *options.T2);
+  if (options.OffsetsAuto) {
+    used.InOffset = options.InOffset ? givenIn : found.InOffset;
+    used.OutOffset = found.OutOffset;
+    used.Auto = !options.InOffset && !options.OutOffset;
+    if (!found.Baseline) used.Hints.push_back(kNoBaselineHint);
+  }
+  if (options.OutOffset) used.OutOffset = Typed(state.Out1CursorEdit, *options.OutOffset);
+  SetExactValue(state.tStartEdit, used.T1);
+  SetExactValue(state.tEndEdit, used.T2);
+  SetExactValue(state.InOffsetEdit, used.InOffset);
+  SetExactValue(state.OutOffsetEdit, used.OutOffset);
+  state.ICB = options.Integral;
+  NormaliseAndShow(state);
+  return used;
+}
+
 std::vector<const TMethod*> SelectedMethods(const std::vector<std::string>& names) {
   for (const std::string& name : names)
     if (!FindMethod(name)) throw std::invalid_argument("unknown method '" + name + "'");
@@ -96,24 +136,31 @@ void WriteMenuCurves(const TBlockState& state, const std::string& dir) {
 }
 }  // namespace
 
-void RunIdentify(TBlockState& state, const TRecordingSource& recording,
-                 const TIdentifyOptions& options, TMessageCollector& messages) {
+std::optional<TUsedWorkingPoint> RunIdentify(TBlockState& state, const TRecordingSource& recording,
+                                             const TIdentifyOptions& options,
+                                             TMessageCollector& messages) {
   const auto methods = SelectedMethods(options.Methods);
   if (options.Type) SelectType(state, *options.Type);  // validates before anything runs
 
   state.SmoothCB = options.Smooth.has_value();
   state.SmoothWidth = options.Smooth.value_or(kAutoWidth);
+  state.MeasuredMode = options.Measured;
   orb::TScopedMessageSink sink(&messages);
   messages.Command = "run";
   RunRecording(state, recording, options);
   messages.Command = "normalisation";
-  PressNorm(state, options.T1, state.t1CursorEdit, 1);
-  PressNorm(state, options.T2, state.t2CursorEdit, 2);
-  PressNorm(state, options.InOffset, state.In1CursorEdit, 3);
-  PressNorm(state, options.OutOffset, state.Out1CursorEdit, 5);
-  if (options.Integral) {
-    state.ICB = true;
-    Button2Click(state, 0);
+  std::optional<TUsedWorkingPoint> used;
+  if ((options.OffsetsAuto || options.WindowAuto) && state.FRecTime.Count() > 0) {
+    used = NormaliseFound(state, options);
+  } else {
+    PressNorm(state, options.T1, state.t1CursorEdit, 1);
+    PressNorm(state, options.T2, state.t2CursorEdit, 2);
+    PressNorm(state, options.InOffset, state.In1CursorEdit, 3);
+    PressNorm(state, options.OutOffset, state.Out1CursorEdit, 5);
+    if (options.Integral) {
+      state.ICB = true;
+      Button2Click(state, 0);
+    }
   }
   messages.Command = "analysis";
   AnalyzeButtonClick(state);
@@ -133,6 +180,7 @@ void RunIdentify(TBlockState& state, const TRecordingSource& recording,
     messages.Command = "curves";
     WriteMenuCurves(state, *options.CurvesDir);
   }
+  return used;
 }
 
 nlohmann::ordered_json JsonReport(const TBlockState& state, const TMessageCollector& messages) {

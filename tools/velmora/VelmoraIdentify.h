@@ -26,6 +26,21 @@ struct TIdentifyOptions {
   std::optional<std::string> CurvesDir;
   // --smooth: absent for "off", kAutoWidth for "auto", else the width in samples.
   std::optional<int32_t> Smooth;
+  // Real logs, read before the run: the columns by name or number, a German
+  // export forced, and the working point and time window found from the
+  // recorded signals. With either found, given offsets and window limits are
+  // used at full precision. Measured sets the block's measured mode.
+  std::vector<std::string> Columns;
+  bool DecimalComma = false;
+  bool OffsetsAuto = false, WindowAuto = false;
+  bool Measured = false;
+};
+
+// The working point a run used: found, typed, or both.
+struct TUsedWorkingPoint {
+  long double TStep = 0, InOffset = 0, OutOffset = 0, T1 = 0, T2 = 0;
+  bool Auto = false;  // the offsets are the ones found
+  std::vector<std::string> Hints;
 };
 
 // Collects every message box with the command that showed it.
@@ -43,9 +58,11 @@ class TMessageCollector : public orb::IMessageSink {
 using TRecordingSource = std::function<void(IRecordingSink&)>;
 
 // Runs the recording and the commands. Throws std::invalid_argument for an
-// unknown method or plant type name, and the source's ERecordingError.
-void RunIdentify(TBlockState& state, const TRecordingSource& recording,
-                 const TIdentifyOptions& options, TMessageCollector& messages);
+// unknown method or plant type name, and the source's ERecordingError. With
+// the offsets or the window found automatically, returns the working point.
+std::optional<TUsedWorkingPoint> RunIdentify(TBlockState& state, const TRecordingSource& recording,
+                                             const TIdentifyOptions& options,
+                                             TMessageCollector& messages);
 
 nlohmann::ordered_json JsonReport(const TBlockState& state, const TMessageCollector& messages);
 std::string TextReport(const TBlockState& state, const TMessageCollector& messages,

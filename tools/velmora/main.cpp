@@ -17,6 +17,7 @@
 #include "tools/velmora/VelmoraCommandLine.h"
 #include "tools/velmora/VelmoraCompareReport.h"
 #include "tools/velmora/VelmoraOutputFile.h"
+#include "tools/velmora/VelmoraRecordingLog.h"
 #include "tools/velmora/VelmoraTuneReport.h"
 #include "views/qt/VelmoraControllerPlot.h"
 #include "views/qt/VelmoraViewsQt.h"
@@ -78,27 +79,37 @@ void CreateFolder(const std::optional<std::string>& dir) {
     throw std::invalid_argument("cannot create the folder " + *dir + ": " + error.message());
 }
 
-int Identify(const velmora::TCommandLine& line) {
-  const std::string& file = line.File;
+// One file's report, as JSON or as text; the one-line error of a file that
+// could not be run ("" when it ran).
+struct TFileRun {
+  nlohmann::ordered_json Json;
+  std::string Text;
+};
+
+std::string RunFile(const velmora::TCommandLine& line, const std::string& file, bool json,
+                    TFileRun& out) {
   const bool demo = line.Demo;
   const std::optional<std::string>& plots = line.Plots;
   const std::string name = demo ? std::string("demo") : file;
   const std::string demoText = demo ? velmora::DemoRecording() : std::string();
   velmora::TRecordingFile recording(demo ? std::string() : file);
-  if (!demo && recording.Descriptor() < 0) {
-    std::cerr << "velmora: cannot read " << file << ": " << std::strerror(errno) << "\n";
-    return 2;
-  }
+  if (!demo && recording.Descriptor() < 0)
+    return "cannot read " + file + ": " + std::strerror(errno);
   try {
     const TIdentifyOptions& resolved = line.Identify;
     CreateFolder(resolved.CurvesDir);
     CreateFolder(plots);
+    std::optional<velmora::TLog> log;
+    if (!demo && velmora::UsesLogReader(resolved, recording.Descriptor()))
+      log = velmora::ReadLogDescriptor(recording.Descriptor(), resolved);
     velmora::TBlockState state;
     velmora::TMessageCollector messages;
-    velmora::RunIdentify(
+    const auto point = velmora::RunIdentify(
         state,
         [&](velmora::IRecordingSink& sink) {
-          if (demo)
+          if (log)
+            velmora::SendLog(*log, sink);
+          else if (demo)
             velmora::ReadRecording(demoText, sink);
           else
             velmora::ReadRecording(recording.Descriptor(), sink);
@@ -113,30 +124,67 @@ int Identify(const velmora::TCommandLine& line) {
       if (!tuned->Model) messages.Entries.push_back({"tune", velmora::kNoTuneModelText});
     }
     const std::string plotError = plots ? WritePlotImages(state, *plots, comparison, tuned) : "";
-    if (line.Json) {
-      auto report = velmora::JsonReport(state, messages);
-      if (comparison) velmora::AddComparisonJson(report, *comparison);
-      if (tuned) velmora::AddControllerJson(report, *tuned);
-      // Typed field texts need not be UTF-8: they are printed with U+FFFD.
-      std::cout << report.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace)
-                << "\n";
+    const velmora::TLog* read = log ? &*log : nullptr;
+    if (json) {
+      out.Json = velmora::JsonReport(state, messages);
+      velmora::AddLogJson(out.Json, read, point);
+      if (comparison) velmora::AddComparisonJson(out.Json, *comparison);
+      if (tuned) velmora::AddControllerJson(out.Json, *tuned);
     } else {
-      std::cout << velmora::TextReport(state, messages, resolved);
-      if (comparison) std::cout << "\n" << velmora::ComparisonTable(*comparison);
-      if (tuned) std::cout << "\n" << velmora::ControllerTable(*tuned);
+      out.Text =
+          velmora::LogReportLines(read, point) + velmora::TextReport(state, messages, resolved);
+      if (comparison) out.Text += "\n" + velmora::ComparisonTable(*comparison);
+      if (tuned) out.Text += "\n" + velmora::ControllerTable(*tuned);
     }
-    if (!plotError.empty()) {
-      std::cerr << "velmora: " << plotError << "\n";
-      return 2;
-    }
+    return plotError;
   } catch (const velmora::ERecordingError& e) {
-    std::cerr << "velmora: " << name << ": " << e.what() << "\n";
-    return 2;
+    return name + ": " + e.what();
   } catch (const std::invalid_argument& e) {
-    std::cerr << "velmora: " << e.what() << "\n";
+    return e.what();
+  }
+}
+
+// Typed field texts need not be UTF-8: they are printed with U+FFFD.
+std::string Dump(const nlohmann::ordered_json& json, int indent) {
+  return json.dump(indent, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+}
+
+int Identify(const velmora::TCommandLine& line) {
+  TFileRun run;
+  const std::string error = RunFile(line, line.File, line.Json, run);
+  // A report that was made is printed, even when its plots could not be written.
+  if (line.Json && !run.Json.is_null()) std::cout << Dump(run.Json, 2) << "\n";
+  if (!line.Json) std::cout << run.Text;
+  if (error.empty()) return 0;
+  std::cerr << "velmora: " << error << "\n";
+  return 2;
+}
+
+// Several files, or an audit: one JSON object per line, each with its file
+// first, and the summary table of them all.
+int IdentifyAll(const velmora::TCommandLine& line) {
+  int status = 0;
+  std::vector<velmora::TSummaryRow> rows;
+  for (const std::string& file : line.Files) {
+    TFileRun run;
+    const std::string error = RunFile(line, file, true, run);
+    nlohmann::ordered_json object{{"file", file}};
+    if (!run.Json.is_null()) object.update(run.Json);
+    if (!error.empty()) {
+      object["error"] = error;
+      std::cerr << "velmora: " << error << "\n";
+      status = 2;
+    }
+    std::cout << Dump(object, -1) << "\n";
+    rows.push_back(run.Json.is_null() ? velmora::SummaryErrorRow(file, error)
+                                      : velmora::SummaryRow(file, run.Json));
+  }
+  std::string error;
+  if (line.Summary && !velmora::WriteOutputFile(*line.Summary, velmora::SummaryCsv(rows), error)) {
+    std::cerr << "velmora: " << error << "\n";
     return 2;
   }
-  return 0;
+  return status;
 }
 
 // The family settings and the string library, as the block library loads them.
@@ -159,7 +207,8 @@ int Main(int argc, char** argv) {
   }
   const TFamilyModules family;
   velmora::RemoveTemporariesOnSignals();
-  if (*line.IdentifyCommand) return Identify(line);
+  if (*line.IdentifyCommand)
+    return line.Files.size() > 1 || line.Summary ? IdentifyAll(line) : Identify(line);
   return velmora::RunSimulate(line.Simulate);
 }
 

@@ -1,0 +1,122 @@
+#include "state/VelmoraWorkingPoint.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "components/OrbUtils.h"
+
+namespace velmora {
+
+const char* const kNoBaselineHint =
+    "Kein Ruhewert vor dem Sprung: der Ausgangsoffset ist der Anfangswert der Antwort, der "
+    "Eingangsoffset der angegebene.";
+
+namespace {
+
+// Samples after the step that give its level: enough to outvote noise, few
+// enough to end before a short pulse does.
+constexpr int32_t kLevelSamples = 9;
+
+long double Mean(const float* x, int32_t from, int32_t to) {
+  long double sum = 0;
+  for (int32_t i = from; i < to; ++i) sum += x[i];
+  return to > from ? sum / (to - from) : 0;
+}
+
+// The first sample from `from` on that lies farther than half of `change` from `level`.
+int32_t FirstBeyondHalf(const float* x, int32_t from, int32_t n, long double level,
+                        long double change) {
+  for (int32_t i = from; i < n; ++i)
+    if (std::fabs(x[i] - level) > std::fabs(change) / 2) return i;
+  return n;
+}
+
+long double LargestChange(const float* x, int32_t n, long double level) {
+  long double change = 0;
+  for (int32_t i = 0; i < n; ++i)
+    if (std::fabs(x[i] - level) > std::fabs(change)) change = x[i] - level;
+  return change;
+}
+
+// The step index: a first pass from the first sample, a second from the mean
+// level before the first pass's step, so a noisy first sample does not move it.
+int32_t StepIndex(const float* input, int32_t n) {
+  int32_t step = n;
+  long double level = input[0];
+  for (int pass = 0; pass < 2; ++pass) {
+    const long double change = LargestChange(input, n, level);
+    if (change == 0) return n;
+    step = FirstBeyondHalf(input, 0, n, level, change);
+    if (step == 0 || step == n) return step;
+    level = Mean(input, 0, step);
+  }
+  return step;
+}
+
+long double MedianOf(const float* x, int32_t from, int32_t to) {
+  std::vector<float> values(x + from, x + to);
+  std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
+  return values[values.size() / 2];
+}
+
+// The output's level before the response leaves its noise band: the band is
+// three noise deviations, at least one and a half quantisation steps of a
+// logger that writes few digits.
+long double StartLevel(const float* y, int32_t n) {
+  float quantum = INFINITY;
+  for (int32_t i = 1; i < n; ++i)
+    if (y[i] != y[i - 1]) quantum = std::min(quantum, std::fabs(y[i] - y[i - 1]));
+  if (std::isinf(quantum)) return y[0];
+  const long double band = std::max(3 * EstimateNoiseSigma(y, n), 1.5L * quantum);
+  long double sum = y[0];
+  int32_t count = 1;
+  while (count < n && std::fabs(y[count] - sum / count) <= band) sum += y[count++];
+  return sum / count;
+}
+
+}  // namespace
+
+TWorkingPoint FindWorkingPoint(const float* time, const float* input, const float* output,
+                               int32_t n, long double givenInOffset) {
+  TWorkingPoint point;
+  const int32_t step = StepIndex(input, n);
+  point.Baseline = step > 0 && step < n;
+  if (!point.Baseline) {
+    point.TStep = point.T1 = time[0];
+    point.InOffset = givenInOffset;
+    point.OutOffset = StartLevel(output, n);
+    point.T2 = time[n - 1];
+    return point;
+  }
+  point.TStep = time[step];
+  point.T1 = time[step - 1];
+  point.InOffset = Mean(input, 0, step);
+  point.OutOffset = Mean(output, 0, step);
+  const long double stepped = MedianOf(input, step, std::min(n, step + kLevelSamples));
+  const int32_t next =
+      FirstBeyondHalf(input, step, n, stepped, stepped - static_cast<long double>(point.InOffset));
+  point.T2 = time[next - 1];
+  return point;
+}
+
+TWorkingPoint FindWorkingPoint(TBlockState& state) {
+  const int32_t n =
+      std::min({state.FRecTime.Count(), state.FRecInput.Count(), state.FRecOutput.Count()});
+  if (n < 1) return {};
+  return FindWorkingPoint(state.FRecTime.Data(), state.FRecInput.Data(), state.FRecOutput.Data(), n,
+                          state.InOffsetEdit.GetValue());
+}
+
+void SetExactValue(orb::TRealEdit& field, long double value) {
+  if (!std::isfinite(value)) return;
+  std::string text;
+  for (int digits = 1; digits <= 21; ++digits) {
+    text = orb::Trim(orb::FormatFloat('g', 0, digits, value));
+    const std::optional<long double> back = orb::ParseReal(text);
+    if (back && *back == value) break;
+  }
+  field.SetText(text);
+}
+
+}  // namespace velmora
