@@ -1,7 +1,10 @@
 #include "state/VelmoraWorkingPoint.h"
 
+#include <locale.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <vector>
 
 #include "components/OrbUtils.h"
@@ -108,11 +111,22 @@ TWorkingPoint FindWorkingPoint(TBlockState& state) {
                           state.InOffsetEdit.GetValue());
 }
 
+// Extended precision needs up to 21 digits, more than the family's formatter
+// keeps; the C locale keeps the point whatever the window's locale is.
+std::string GeneralDigits(long double value, int digits) {
+  static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", nullptr);
+  const locale_t previous = uselocale(cLocale);
+  char text[64];
+  std::snprintf(text, sizeof text, "%.*Lg", digits, value);
+  uselocale(previous);
+  return text;
+}
+
 void SetExactValue(orb::TRealEdit& field, long double value) {
   if (!std::isfinite(value)) return;
   std::string text;
   for (int digits = 1; digits <= 21; ++digits) {
-    text = orb::Trim(orb::FormatFloat('g', 0, digits, value));
+    text = GeneralDigits(value, digits);
     const std::optional<long double> back = orb::ParseReal(text);
     if (back && *back == value) break;
   }
