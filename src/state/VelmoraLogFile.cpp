@@ -14,8 +14,10 @@ namespace velmora {
 
 namespace {
 
-constexpr size_t kDetectLines = 20;               // data lines that decide the format
-constexpr long double kIrregularStep = 0.01L;     // relative deviation that resamples
+constexpr size_t kDetectLines = 20;  // data lines that decide the format
+// The relative deviation of a step beyond which a log is resampled; a hair
+// above 1 %, so that steps of 0.99 and 1 written in decimal do not count.
+constexpr long double kIrregularStep = 0.01L * (1 + 1e-9L);
 constexpr size_t kMaxLogBytes = size_t{1} << 32;  // 4 GiB: far beyond any logger's file
 
 // One line of the text with its 1-based number in the file.
