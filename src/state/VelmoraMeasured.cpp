@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include <strings.h>
+#include <unistd.h>
 
 #include "state/VelmoraRun.h"
 
@@ -50,22 +51,36 @@ namespace {
 template <class Read>
 std::string ReadFile(const std::string& path, Read read) {
   const TRecordingFile file(path);
-  if (file.Descriptor() < 0) return "cannot read " + path + ": " + std::strerror(errno);
+  if (file.Descriptor() < 0)
+    return path + " kann nicht gelesen werden: " + std::strerror(errno) +
+           ". Prüfen Sie Name und Zugriffsrechte.";
   try {
     read(file.Descriptor());
   } catch (const ERecordingError& error) {
-    return path + ": " + error.what();
+    return path + ": " + error.German();
   }
   return "";
 }
 
+constexpr size_t kPeekBytes = 64 * 1024;
+
 }  // namespace
 
-std::string LoadMeasurementFile(TBlockState& state, const std::string& path) {
+std::string LoadMeasurementFile(TBlockState& state, const std::string& path,
+                                const TLogOptions& options) {
   TRecordingLists recording;
-  std::string error = ReadFile(path, [&](int fd) { ReadRecording(fd, recording); });
+  std::string error = ReadFile(path, [&](int fd) { SendLog(ReadLog(fd, options), recording); });
   if (error.empty()) LoadRecording(state, recording);
   return error;
+}
+
+std::vector<std::string> MeasurementColumns(const std::string& path) {
+  const TRecordingFile file(path);
+  if (file.Descriptor() < 0) return {};
+  std::string head(kPeekBytes, '\0');
+  const ssize_t n = ::read(file.Descriptor(), head.data(), head.size());
+  head.resize(n > 0 ? static_cast<size_t>(n) : 0);
+  return PeekLogColumns(head).Names;
 }
 
 std::string LoadMeasurementFiles(TBlockState& state, const std::string& inputPath,
@@ -78,7 +93,7 @@ std::string LoadMeasurementFiles(TBlockState& state, const std::string& inputPat
   try {
     CombineSimCurves(input, output, recording);
   } catch (const ERecordingError& e) {
-    return inputPath + ", " + outputPath + ": " + e.what();
+    return inputPath + ", " + outputPath + ": " + e.German();
   }
   LoadRecording(state, recording);
   return "";
