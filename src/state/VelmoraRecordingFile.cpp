@@ -349,10 +349,12 @@ void FailLine(size_t line, const std::string& english, const std::string& german
                         "Zeile " + std::to_string(line) + ": " + german);
 }
 
+const char* const kNotFiniteGerman =
+    "keine endliche Zahl (NaN oder unendlich). Korrigieren oder entfernen Sie die Zeile; fehlt "
+    "dort ein Messwert, ist das eine Lücke in der Aufzeichnung.";
+
 void FailNotFinite(size_t line) {
-  FailLine(line, "not a finite number",
-           "keine endliche Zahl (NaN oder unendlich). Korrigieren oder entfernen Sie die Zeile; "
-           "fehlt dort ein Messwert, ist das eine Lücke in der Aufzeichnung.");
+  FailLine(line, "not a finite number", kNotFiniteGerman);
 }
 
 void FailNoRows() {

@@ -43,6 +43,8 @@ class ERecordingError : public std::runtime_error {
 // taken for a header.
 enum class TValueCheck { Ok, NotANumber, NotFinite };
 TValueCheck CheckValue(std::string_view token, long double& value);
+// What every reader says of such a value, after the line's number.
+extern const char* const kNotFiniteGerman;
 
 // The errors for one line, in both languages.
 [[noreturn]] void FailLine(size_t line, const std::string& english, const std::string& german);
