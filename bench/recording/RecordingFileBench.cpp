@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "state/VelmoraLogFile.h"
 #include "state/VelmoraRecordingFile.h"
 
 extern char** environ;
@@ -90,19 +91,36 @@ void StrtodLoop(benchmark::State& run) {
   run.SetItemsProcessed(run.iterations() * run.range(0));
 }
 
-// `velmora identify` on the file as a process; reports its peak resident
-// memory per row.
-void IdentifyPeakMemory(benchmark::State& run) {
+// The log reader on the same file, columns by name, times checked.
+void ReadLogFile(benchmark::State& run) {
+  const std::string path = RecordingFile(run.range(0));
+  velmora::TLogOptions options;
+  options.Columns = {"time", "input", "output"};
+  for (auto _ : run) {
+    const int fd = ::open(path.c_str(), O_RDONLY);
+    const velmora::TLog log = velmora::ReadLog(fd, options);
+    ::close(fd);
+    if (log.Time.size() != static_cast<size_t>(run.range(0))) run.SkipWithError("rows lost");
+  }
+  run.SetItemsProcessed(run.iterations() * run.range(0));
+}
+
+// `velmora identify` on the file as a process, with the options given; reports
+// its peak resident memory, also per row.
+void Identify(benchmark::State& run, std::vector<std::string> options) {
   const std::string path = RecordingFile(run.range(0));
   long peakKiB = 0;
+  std::vector<std::string> words{VELMORA_CLI, "identify", path, "--json"};
+  words.insert(words.end(), options.begin(), options.end());
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
   for (auto _ : run) {
-    char* argv[] = {const_cast<char*>(VELMORA_CLI), const_cast<char*>("identify"),
-                    const_cast<char*>(path.c_str()), const_cast<char*>("--json"), nullptr};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     pid_t child;
-    if (posix_spawn(&child, VELMORA_CLI, &actions, nullptr, argv, environ) != 0) {
+    if (posix_spawn(&child, VELMORA_CLI, &actions, nullptr, argv.data(), environ) != 0) {
       run.SkipWithError("cannot start velmora");
       break;
     }
@@ -121,4 +139,14 @@ void IdentifyPeakMemory(benchmark::State& run) {
 
 BENCHMARK(ReadRecordingFile)->Arg(1'000'000)->Arg(10'000'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(StrtodLoop)->Arg(1'000'000)->Arg(10'000'000)->Unit(benchmark::kMillisecond);
-BENCHMARK(IdentifyPeakMemory)->Arg(10'000'000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(ReadLogFile)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Identify, plain, std::vector<std::string>{})
+    ->Arg(1'000'000)
+    ->Arg(10'000'000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+// A measured log of a million rows against the plain run of the same file.
+BENCHMARK_CAPTURE(Identify, measured, std::vector<std::string>{"--measured"})
+    ->Arg(1'000'000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
