@@ -47,6 +47,28 @@ std::string RecordingFile(int64_t rows) {
   return path;
 }
 
+// A step test as logged: a baseline over the first tenth, then a step of 2
+// into a lag of a tenth of the log with a little dead time, with noise.
+std::string StepLogFile(int64_t rows) {
+  const std::string path = (std::filesystem::temp_directory_path() /
+                            ("velmora-bench-log-" + std::to_string(rows) + ".csv"))
+                               .string();
+  if (std::filesystem::exists(path)) return path;
+  std::FILE* file = std::fopen(path.c_str(), "w");
+  std::fputs("time,power,temperature\n", file);
+  uint32_t seed = 1;
+  const double dt = 0.001, step = 0.1 * rows * dt, lag = 0.1 * rows * dt;
+  for (int64_t i = 0; i < rows; ++i) {
+    seed = seed * 1664525u + 1013904223u;
+    const double t = i * dt, tau = t - step - 0.02 * lag;
+    const double y = 20 + (tau > 0 ? 3 * (1 - std::exp(-tau / lag)) : 0) +
+                     0.01 * ((seed >> 8) / 16777216.0 - 0.5);
+    std::fprintf(file, "%.3f,%d,%.7g\n", t, t >= step ? 2 : 0, y);
+  }
+  std::fclose(file);
+  return path;
+}
+
 struct TCountingSink : velmora::IRecordingSink {
   void Start(long double) override {}
   void Rows(const velmora::TRecordingSample* rows, size_t count) override {
@@ -108,7 +130,7 @@ void ReadLogFile(benchmark::State& run) {
 // `velmora identify` on the file as a process, with the options given; reports
 // its peak resident memory, also per row.
 void Identify(benchmark::State& run, std::vector<std::string> options) {
-  const std::string path = RecordingFile(run.range(0));
+  const std::string path = StepLogFile(run.range(0));
   long peakKiB = 0;
   std::vector<std::string> words{VELMORA_CLI, "identify", path, "--json"};
   words.insert(words.end(), options.begin(), options.end());
