@@ -9,7 +9,6 @@
 #include "identification/VelmoraIdent.h"
 #include "identification/VelmoraMethods.h"
 #include "refine/RefineFit.h"
-#include "refine/RefineSeeds.h"
 
 namespace velmora {
 namespace {
@@ -62,8 +61,8 @@ void BM_AllMethods(benchmark::State& bench) {
     RunAllMethods(state);
     refined = 0;
     if (bench.range(1))
-      for (const TMethodSeed& row : MethodSeeds())
-        refined += RefineModel(row.Read(state), time, output).Ok;
+      for (const TMethod& method : Methods())
+        refined += RefineModel(method.Seed(state), time, output).Ok;
     benchmark::DoNotOptimize(refined);
   }
   bench.counters["refined"] = refined;

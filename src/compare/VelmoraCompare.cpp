@@ -7,7 +7,6 @@
 #include "components/OrbMessages.h"
 #include "identification/VelmoraIdent.h"
 #include "identification/VelmoraMethods.h"
-#include "refine/RefineSeeds.h"
 
 namespace velmora {
 
@@ -42,8 +41,7 @@ long double FitValue(TBlockState& state, const TResultField& field) {
 TCompareRow RunMethod(TBlockState& state, const TMethod& method, const std::string& disabledText) {
   TCompareRow row;
   row.Method = method.Name;
-  const TMethodSeed* seed = FindMethodSeed(method.Name);
-  row.Structure = seed->Structure;
+  row.Structure = method.Structure;
   if (!(state.*method.Fields.Button).Enabled) {
     row.Error = disabledText;
     return row;
@@ -61,7 +59,7 @@ TCompareRow RunMethod(TBlockState& state, const TMethod& method, const std::stri
     row.Error = sink.Messages.empty() ? kNoModelText : sink.Messages.front();
     return row;
   }
-  row.Model = seed->Read(state);
+  row.Model = method.Seed(state);
   row.Structure = row.Model.Kind;
   row.Fit = {FitValue(state, method.Fields.Fqs), FitValue(state, method.Fields.MeanError)};
   return row;
@@ -90,15 +88,8 @@ TRefineResult RefineRowModel(const TStepModel& seed, std::span<const float> time
 }  // namespace
 
 std::string MethodCaption(std::string_view method) {
-  static constexpr std::pair<std::string_view, const char*> kCaptions[] = {
-      {"Kuepfmueller", "Küpfmüller"},
-      {"PTn", "P-Tn"},
-      {"PT2S", "P-T2S"},
-      {"TuTg", "Tu/Tg"},
-      {"ThalLarsen", "Thal-Larsen"}};
-  for (const auto& [name, caption] : kCaptions)
-    if (method == name) return caption;
-  return std::string(method);
+  const TMethod* row = FindMethod(method);
+  return row ? row->Caption : std::string(method);
 }
 
 std::span<const float> CompareTime(const TBlockState& state) {
@@ -119,9 +110,7 @@ std::vector<TCompareRow> RunAllMethods(TBlockState& state) {
     if (!sink.Messages.empty()) disabledText = sink.Messages.front();
   }
   std::vector<TCompareRow> rows;
-  for (const TMethod& method : Methods())
-    // A method whose model has no structure to refine yet is left out.
-    if (FindMethodSeed(method.Name)) rows.push_back(RunMethod(state, method, disabledText));
+  for (const TMethod& method : Methods()) rows.push_back(RunMethod(state, method, disabledText));
   return rows;
 }
 

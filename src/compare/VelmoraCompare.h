@@ -40,7 +40,8 @@ struct TCompareRow {
   const TFitMeasures& BestFit() const { return Refined() ? Refinement->Fit : Fit; }
 };
 
-// The name of a method as the window shows it: "Küpfmüller", "Tu/Tg", ...
+// The caption of the method's row: "Küpfmüller", "Tu/Tg", ...; an unknown
+// name as it stands.
 std::string MethodCaption(std::string_view method);
 
 // Runs the analysis when no method is enabled yet, then every enabled method

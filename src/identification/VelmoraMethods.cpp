@@ -1,6 +1,7 @@
 #include "identification/VelmoraMethods.h"
 
 #include <algorithm>
+#include <array>
 
 #include "components/OrbString.h"
 #include "identification/VelmoraFrame.h"
@@ -60,24 +61,92 @@ constexpr TRefusal kThalLarsenRefusals[] = {
     {kThalLarsenNotApplicable,
      "Parameter konnten nicht ermittelt werden: Verfahren nicht anwendbar."}};
 
-// Pages of "Identifikation": P-T1-Tt, P-T1-T2-(Tt), P-Tn, P-T2S, P-T3-Tt.
+using K = TStructureKind;
+
+double Gain(TBlockState& s) {
+  return static_cast<double>(s.InEdit.GetValue() * s.KSEdit.GetValue());
+}
+
+double Value(orb::TRealEdit& edit) {
+  return static_cast<double>(edit.GetValue());
+}
+
+TStepModel Make(K kind, std::array<double, kMaxModelParams> params, int32_t order = 1) {
+  return {kind, order, params};
+}
+
+// Without self-regulation: KI = InEdit x KISEdit, T1 = Tu, where the final
+// tangent meets zero, Tt = 0.
+TStepModel KuepfmuellerSeed(TBlockState& s) {
+  if (s.Type2RB)
+    return Make(K::kIT1Tt, {static_cast<double>(s.InEdit.GetValue() * s.KISEdit.GetValue()),
+                            Value(s.TuEdit), 0});
+  return Make(K::kPT1Tt, {Gain(s), Value(s.TgEdit), Value(s.TuEdit)});
+}
+TStepModel StrejcSeed(TBlockState& s) {
+  return Make(K::kPT1Tt, {Gain(s), Value(s.T1Edit), Value(s.TtEdit)});
+}
+TStepModel PTnSeed(TBlockState& s) {
+  return Make(K::kPTnTt, {Gain(s), Value(s.TaEdit), 0}, s.nEdit.GetValue());
+}
+TStepModel PT2SSeed(TBlockState& s) {
+  return Make(K::kPT2STt, {Gain(s), Value(s.DEdit), Value(s.w0Edit), 0});
+}
+TStepModel TuTgSeed(TBlockState& s) {
+  return Make(K::kPT2Tt, {Gain(s), Value(s.T1TuTgEdit), Value(s.T2TuTgEdit), 0});
+}
+TStepModel NaslinSeed(TBlockState& s) {
+  return Make(K::kPT2Tt, {Gain(s), Value(s.T1NaslinEdit), Value(s.T2NaslinEdit), 0});
+}
+TStepModel OrmannsSeed(TBlockState& s) {
+  return Make(K::kPT2Tt,
+              {Gain(s), Value(s.T1OrmannEdit), Value(s.T2OrmannEdit), Value(s.TtOrmannEdit)});
+}
+TStepModel ThalLarsenSeed(TBlockState& s) {
+  return Make(K::kPT3Tt, {Gain(s), Value(s.T1TLEdit), Value(s.T2TLEdit), Value(s.TtTLEdit)});
+}
+
+using C = TConstructionKind;
+
+constexpr TConstructionRule Tangent(orb::TRealEdit TBlockState::*tu,
+                                    orb::TRealEdit TBlockState::*tg) {
+  return {C::kTangent, tu, tg};
+}
+// meanFinal: the final value is the mean of the last three samples, else the last.
+constexpr TConstructionRule Levels(std::span<const double> fractions, bool meanFinal) {
+  return {C::kLevels, nullptr, nullptr, fractions, meanFinal};
+}
+constexpr TConstructionRule kExtrema{.Kind = C::kExtrema};
+constexpr TConstructionRule kSecants{.Kind = C::kSecants};
+constexpr double kStrejcLevels[] = {0.2, 0.8};
+constexpr double kPTnLevels[] = {0.1, 0.5, 0.9};
+constexpr double kOrmannsLevels[] = {0.3, 0.7};
+constexpr double kThalLarsenLevels[] = {0.1, 0.4, 0.8};
+
+// Pages of "Identifikation": P-T1-Tt, P-T1-T2-(Tt), P-Tn, P-T2S, P-T3-Tt. Every
+// member is given, so a row that misses one is a compiler warning.
 const TMethod kMethods[] = {
-    {"Kuepfmueller", 0, " Küpfmüller-Verfahren", CalcKuepfmueller, KuepfmuellerModel, nullptr,
-     Button10Click, kKuepfmuellerFields, kKuepfmuellerRefusals},
-    {"Strejc", 0, " Strejc-Verfahren ", CalcStrejc, StrejcModel, nullptr, Button11Click,
-     kStrejcFields, kStrejcRefusals},
-    {"PTn", 2, " P-Tn-Approximation ", CalcPTn, PTnModel, nullptr, Button15Click, kPTnFields,
-     kPTnRefusals},
-    {"PT2S", 3, " P-T2S-Approximation", CalcPT2S, PT2SModel, nullptr, PT2SButtonClick, kPT2SFields,
-     kPT2SRefusals},
-    {"TuTg", 1, " Tu/Tg-Verfahren ", CalcTuTg, TuTgModel, TuTgRefused, PT1T2TuTgButtonClick,
-     kTuTgFields, kTuTgRefusals},
-    {"Naslin", 1, " Naslin-Verfahren ", CalcNaslin, NaslinModel, nullptr, NaslinButtonClick,
-     kNaslinFields, kNaslinRefusals},
-    {"Ormanns", 1, " Ormanns-Verfahren ", CalcOrmanns, OrmannsModel, nullptr, OrmannsButtonClick,
-     kOrmannsFields, kOrmannsRefusals},
-    {"ThalLarsen", 4, " Verfahren nach Thal-Larsen ", CalcThalLarsen, ThalLarsenModel, nullptr,
-     ThalLarsenButtonClick, kThalLarsenFields, kThalLarsenRefusals},
+    {"Kuepfmueller", "Küpfmüller", 0, " Küpfmüller-Verfahren", CalcKuepfmueller, KuepfmuellerModel,
+     nullptr, Button10Click, kKuepfmuellerFields, kKuepfmuellerRefusals, K::kPT1Tt,
+     KuepfmuellerSeed, Tangent(&TBlockState::TuEdit, &TBlockState::TgEdit), false},
+    {"Strejc", "Strejc", 0, " Strejc-Verfahren ", CalcStrejc, StrejcModel, nullptr, Button11Click,
+     kStrejcFields, kStrejcRefusals, K::kPT1Tt, StrejcSeed, Levels(kStrejcLevels, false), false},
+    {"PTn", "P-Tn", 2, " P-Tn-Approximation ", CalcPTn, PTnModel, nullptr, Button15Click,
+     kPTnFields, kPTnRefusals, K::kPTnTt, PTnSeed, Levels(kPTnLevels, true), false},
+    {"PT2S", "P-T2S", 3, " P-T2S-Approximation", CalcPT2S, PT2SModel, nullptr, PT2SButtonClick,
+     kPT2SFields, kPT2SRefusals, K::kPT2STt, PT2SSeed, kExtrema, false},
+    // Its lags come from a table by Tg/Tu; the tangent is what it measured.
+    {"TuTg", "Tu/Tg", 1, " Tu/Tg-Verfahren ", CalcTuTg, TuTgModel, TuTgRefused,
+     PT1T2TuTgButtonClick, kTuTgFields, kTuTgRefusals, K::kPT2Tt, TuTgSeed,
+     Tangent(&TBlockState::TuTuTgEdit, &TBlockState::TgTuTgEdit), true},
+    {"Naslin", "Naslin", 1, " Naslin-Verfahren ", CalcNaslin, NaslinModel, nullptr,
+     NaslinButtonClick, kNaslinFields, kNaslinRefusals, K::kPT2Tt, NaslinSeed, kSecants, false},
+    {"Ormanns", "Ormanns", 1, " Ormanns-Verfahren ", CalcOrmanns, OrmannsModel, nullptr,
+     OrmannsButtonClick, kOrmannsFields, kOrmannsRefusals, K::kPT2Tt, OrmannsSeed,
+     Levels(kOrmannsLevels, true), false},
+    {"ThalLarsen", "Thal-Larsen", 4, " Verfahren nach Thal-Larsen ", CalcThalLarsen,
+     ThalLarsenModel, nullptr, ThalLarsenButtonClick, kThalLarsenFields, kThalLarsenRefusals,
+     K::kPT3Tt, ThalLarsenSeed, Levels(kThalLarsenLevels, true), false},
 };
 
 const TRefusal* FindRefusal(std::span<const TRefusal> refusals, int code) {

@@ -6,41 +6,6 @@ namespace velmora {
 
 namespace {
 
-using R = TParamRole;
-
-constexpr std::array<TStructureInfo, 6> kStructures{{
-    {TStructureKind::kPT1Tt,
-     "P-T1-Tt",
-     3,
-     {"K", "T1", "Tt"},
-     {R::kGain, R::kTimeConstant, R::kDeadTime}},
-    {TStructureKind::kPT2Tt,
-     "P-T2-Tt",
-     4,
-     {"K", "T1", "T2", "Tt"},
-     {R::kGain, R::kTimeConstant, R::kTimeConstant, R::kDeadTime}},
-    {TStructureKind::kPTnTt,
-     "P-Tn-Tt",
-     3,
-     {"K", "T", "Tt"},
-     {R::kGain, R::kTimeConstant, R::kDeadTime}},
-    {TStructureKind::kPT3Tt,
-     "P-T3-Tt",
-     4,
-     {"K", "T1", "T2", "Tt"},
-     {R::kGain, R::kTimeConstant, R::kTimeConstant, R::kDeadTime}},
-    {TStructureKind::kPT2STt,
-     "P-T2S-Tt",
-     4,
-     {"K", "D", "w0", "Tt"},
-     {R::kGain, R::kDamping, R::kFrequency, R::kDeadTime}},
-    {TStructureKind::kIT1Tt,
-     "I-T1-Tt",
-     3,
-     {"KI", "T1", "Tt"},
-     {R::kGain, R::kTimeConstant, R::kDeadTime}},
-}};
-
 // Divided differences of exp over the point A taken p times and B taken q
 // times, D[p][q] for p <= 2, q <= 3 (p + q >= 1). Close points use the series
 // about B, e^B sum_j C(j+p-1, p-1) d^j / (j+p+q-1)! with d = A - B, which stays
@@ -185,10 +150,6 @@ double IT1(const TStepModel& m, double tau, double* g) {
 
 }  // namespace
 
-const TStructureInfo& StructureInfo(TStructureKind kind) {
-  return kStructures[static_cast<size_t>(kind)];
-}
-
 double StepResponse(const TStepModel& model, double t, double* grad) {
   const double tau = t - model.DeadTime();
   if (!(tau > 0)) {
@@ -247,9 +208,9 @@ std::vector<double> LagPower(double t, int32_t n) {
 
 }  // namespace
 
-TRationalModel ToRational(const TStepModel& m) {
+TPlantTransfer ToRational(const TStepModel& m) {
   const auto& p = m.Params;
-  TRationalModel r{{p[0]}, {}, m.DeadTime()};
+  TPlantTransfer r{{p[0]}, {}, m.DeadTime()};
   switch (m.Kind) {
     case TStructureKind::kPT1Tt:
       r.Den = LagPower(p[1], 1);
@@ -271,16 +232,6 @@ TRationalModel ToRational(const TStepModel& m) {
       break;
   }
   return r;
-}
-
-orb::TTransferModel ToTransferModel(const TRationalModel& r) {
-  orb::TTransferModel model;
-  model.NumDegree = static_cast<int32_t>(r.Num.size()) - 1;
-  model.DenDegree = static_cast<int32_t>(r.Den.size()) - 1;
-  for (size_t k = 0; k < r.Num.size(); ++k) model.Num[static_cast<int32_t>(k)] = r.Num[k];
-  for (size_t k = 0; k < r.Den.size(); ++k) model.Den[static_cast<int32_t>(k)] = r.Den[k];
-  model.DeadTime = r.DeadTime;
-  return model;
 }
 
 }  // namespace velmora

@@ -174,6 +174,24 @@ TEST_F(CompareTest, ConstructionsLieOnTheMethodsPoints) {
   EXPECT_TRUE(MethodConstruction(state, "Optimieren").Lines.empty());
 }
 
+// Every row's construction rule draws on a response each rule can read, and
+// labels the points it marks.
+TEST_F(CompareTest, EveryRowsConstructionDrawsItsPoints) {
+  Record({K::kPT2Tt, 1, {0.8, 4, 1, 2}}, 3000, 40);
+  const auto rows = CompareAll(state, false);
+  for (const TMethod& method : Methods()) {
+    SCOPED_TRACE(method.Name);
+    const TConstruction c = MethodConstruction(state, method.Name);
+    EXPECT_FALSE(c.Lines.empty() && c.Points.empty());
+    for (const TConstructionPoint& point : c.Points) EXPECT_FALSE(point.Label.empty());
+    if (method.Construction.Kind == TConstructionKind::kLevels) {
+      EXPECT_EQ(c.Points.size(), method.Construction.Levels.size());
+    }
+    EXPECT_EQ(MethodCaption(method.Name), method.Caption);
+  }
+  EXPECT_EQ(rows.size(), Methods().size());
+}
+
 TEST_F(CompareTest, ConstructionOfPT2SMarksTheTwoMaxima) {
   Record({K::kPT2STt, 1, {1, 0.2, 1, 0}}, 3000, 40);
   CompareAll(state, false);
