@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tools/VelmoraProcess.h"
+
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -21,17 +23,8 @@ namespace {
 namespace fs = std::filesystem;
 using json = nlohmann::json;
 
-struct TResult {
-  int Status = -1;
-  std::string Out, Err;
-};
-
-std::string Slurp(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using velmora::testing::Slurp;
+using velmora::testing::TResult;
 
 class MeasuredLog : public ::testing::Test {
  protected:
