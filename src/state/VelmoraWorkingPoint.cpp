@@ -78,6 +78,29 @@ long double StartLevel(const float* y, int32_t n) {
   return sum / count;
 }
 
+// Extended precision needs up to 21 digits, more than the family's formatter
+// keeps; the C locale keeps the point whatever the window's locale is.
+std::string GeneralDigits(long double value, int digits) {
+  static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", nullptr);
+  const locale_t previous = uselocale(cLocale);
+  char text[64];
+  std::snprintf(text, sizeof text, "%.*Lg", digits, value);
+  uselocale(previous);
+  return text;
+}
+
+// A mean of samples to the samples' own precision: the shortest decimal that
+// rounds to the same single. It differs from the mean by less than half a
+// unit of the samples' last place, and the field shows it in at most nine
+// digits.
+long double AtSamplePrecision(long double mean) {
+  for (int digits = 1; digits < 9; ++digits) {
+    const std::optional<long double> value = orb::ParseReal(GeneralDigits(mean, digits));
+    if (value && static_cast<float>(*value) == static_cast<float>(mean)) return *value;
+  }
+  return *orb::ParseReal(GeneralDigits(mean, 9));
+}
+
 }  // namespace
 
 TWorkingPoint FindWorkingPoint(const float* time, const float* input, const float* output,
@@ -88,14 +111,14 @@ TWorkingPoint FindWorkingPoint(const float* time, const float* input, const floa
   if (!point.Baseline) {
     point.TStep = point.T1 = time[0];
     point.InOffset = givenInOffset;
-    point.OutOffset = StartLevel(output, n);
+    point.OutOffset = AtSamplePrecision(StartLevel(output, n));
     point.T2 = time[n - 1];
     return point;
   }
   point.TStep = time[step];
   point.T1 = time[step - 1];
-  point.InOffset = Mean(input, 0, step);
-  point.OutOffset = Mean(output, 0, step);
+  point.InOffset = AtSamplePrecision(Mean(input, 0, step));
+  point.OutOffset = AtSamplePrecision(Mean(output, 0, step));
   const long double stepped = MedianOf(input, step, std::min(n, step + kLevelSamples));
   const int32_t next =
       FirstBeyondHalf(input, step, n, stepped, stepped - static_cast<long double>(point.InOffset));
@@ -109,17 +132,6 @@ TWorkingPoint FindWorkingPoint(TBlockState& state) {
   if (n < 1) return {};
   return FindWorkingPoint(state.FRecTime.Data(), state.FRecInput.Data(), state.FRecOutput.Data(), n,
                           state.InOffsetEdit.GetValue());
-}
-
-// Extended precision needs up to 21 digits, more than the family's formatter
-// keeps; the C locale keeps the point whatever the window's locale is.
-std::string GeneralDigits(long double value, int digits) {
-  static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", nullptr);
-  const locale_t previous = uselocale(cLocale);
-  char text[64];
-  std::snprintf(text, sizeof text, "%.*Lg", digits, value);
-  uselocale(previous);
-  return text;
 }
 
 void SetExactValue(orb::TRealEdit& field, long double value) {

@@ -19,7 +19,8 @@ struct TWorkingPoint {
 // From time, input and output of n >= 1 samples:
 // - the step is where the input first leaves its initial level by more than
 //   half of its largest change, so noise below half the step does not count;
-// - the offsets are the means of input and output before the step;
+// - the offsets are the means of input and output before the step, to the
+//   samples' precision (the shortest decimal that rounds to the mean's single);
 // - without samples before the step (the log starts at it, or the input never
 //   moves) the input offset is the one given and the output offset the
 //   output's level before it leaves its noise band;

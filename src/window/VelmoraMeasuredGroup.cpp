@@ -94,9 +94,9 @@ std::optional<std::vector<std::string>> ChooseColumns(const std::vector<std::str
   QComboBox* output = addBox("Ausgang", "OutputColumn", false, 2);
   // A fourth column of exactly four is the enable input, as in a plain recording.
   QComboBox* enable = addBox("Freigabe", "EnableColumn", true, names.size() == 4 ? 4 : 0);
-  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-  buttons->button(QDialogButtonBox::Ok)->setText("Laden");
-  buttons->button(QDialogButtonBox::Cancel)->setText("Abbrechen");
+  auto* buttons = new QDialogButtonBox(&dialog);
+  buttons->addButton("Laden", QDialogButtonBox::AcceptRole)->setDefault(true);
+  buttons->addButton("Abbrechen", QDialogButtonBox::RejectRole);
   QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
   QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
   form->addRow(buttons);

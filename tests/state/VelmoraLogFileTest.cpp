@@ -188,7 +188,7 @@ TEST(WorkingPoint, FindsTheStepAndTheBaselineMeans) {
   EXPECT_EQ(point.T1, 9.5L);
   EXPECT_EQ(point.T2, 99.5L);
   EXPECT_EQ(point.InOffset, 20);
-  EXPECT_EQ(point.OutOffset, 299.53f);  // the recorded single, not a rounded display
+  EXPECT_EQ(point.OutOffset, 299.53L);  // the samples' precision, not a rounded display
 
   // Noise on the input (a tenth of the step) moves neither the step nor the window.
   const TWorkingPoint noisy = Find(StepLog(200, 10, 3, 0.2));
@@ -228,11 +228,11 @@ TEST(WorkingPoint, ButtonSetsTheFieldsExactly) {
   }
   EndSimulation(state);
   WorkingPointButtonClick(state);
-  EXPECT_EQ(state.OutOffsetEdit.GetValue(), 299.53f);
-  EXPECT_EQ(state.OutOffsetEdit.Text(), "299.529998779296875");  // the single exactly
+  EXPECT_EQ(static_cast<float>(state.OutOffsetEdit.GetValue()), 299.53f);
+  EXPECT_EQ(state.OutOffsetEdit.Text(), "299.53");  // the samples' precision
   EXPECT_EQ(state.tStartEdit.Text(), "9.5");
   EXPECT_EQ(state.FNormTime.Count(), 181);
-  EXPECT_EQ(state.FNormOutput[0], 0);  // the baseline is 0 exactly
+  EXPECT_NEAR(state.FNormOutput[0], 0, 2e-5f);  // within half a unit of the samples' last place
   EXPECT_TRUE(state.HintText.empty());
 }
 

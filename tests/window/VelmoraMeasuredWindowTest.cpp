@@ -156,9 +156,10 @@ TEST(VelmoraMeasuredWindow, MessungLadenOffersTheColumnsAndFindsTheWorkingPoint)
   EXPECT_EQ(button->text(), "Arbeitspunkt automatisch");
   button->click();
   EXPECT_EQ(form.State().tStartEdit.GetValue(), 9.5L);
-  EXPECT_EQ(form.State().OutOffsetEdit.GetValue(), 299.53f)
+  EXPECT_EQ(form.State().OutOffsetEdit.GetValue(), 299.53L)
       << "the offset as found, not as rounded";
-  EXPECT_EQ(form.State().FNormOutput[0], 0);
+  EXPECT_NEAR(form.State().FNormOutput[0], 0,
+              2e-5f);  // within half a unit of the samples' last place
 }
 
 TEST(VelmoraMeasuredWindow, MessungLadenTakesTwoCurveFiles) {
