@@ -3,10 +3,12 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 
 #include <strings.h>
 #include <unistd.h>
 
+#include "components/OrbUtils.h"
 #include "state/VelmoraRun.h"
 
 namespace velmora {
@@ -64,14 +66,29 @@ std::string ReadFile(const std::string& path, Read read) {
 
 constexpr size_t kPeekBytes = 64 * 1024;
 
+std::string ResampledHint(const TResampling& resampled) {
+  return "Ungleichmäßiges Zeitraster (Abweichung bis " +
+         orb::Trim(orb::FormatFloat('g', 0, 3, 100 * resampled.MaxStepDeviation)) +
+         " %): linear auf dt = " + orb::Trim(orb::FormatFloat('g', 0, 6, resampled.Dt)) +
+         " umgerechnet.";
+}
+
 }  // namespace
 
 std::string LoadMeasurementFile(TBlockState& state, const std::string& path,
                                 const TLogOptions& options) {
   TRecordingLists recording;
-  std::string error = ReadFile(path, [&](int fd) { SendLog(ReadLog(fd, options), recording); });
-  if (error.empty()) LoadRecording(state, recording);
-  return error;
+  std::optional<TResampling> resampled;
+  std::string error = ReadFile(path, [&](int fd) {
+    const TLog log = ReadLog(fd, options);
+    resampled = log.Resampled;
+    SendLog(log, recording);
+  });
+  if (!error.empty()) return error;
+  LoadRecording(state, recording);
+  if (resampled) state.HintText = ResampledHint(*resampled);
+  state.Changed();
+  return "";
 }
 
 std::vector<std::string> MeasurementColumns(const std::string& path) {

@@ -44,12 +44,17 @@ long double LargestChange(const float* x, int32_t n, long double level) {
 
 // The step index: a first pass from the first sample, a second from the mean
 // level before the first pass's step, so a noisy first sample does not move it.
+// A change of the input within this many noise deviations is no step: a log
+// that starts at the step has a noisy input that never leaves its level.
+constexpr long double kStepOverNoise = 10;
+
 int32_t StepIndex(const float* input, int32_t n) {
   int32_t step = n;
   long double level = input[0];
+  const long double noise = EstimateNoiseSigma(input, n);
   for (int pass = 0; pass < 2; ++pass) {
     const long double change = LargestChange(input, n, level);
-    if (change == 0) return n;
+    if (!(std::fabs(change) > kStepOverNoise * noise)) return n;
     step = FirstBeyondHalf(input, 0, n, level, change);
     if (step == 0 || step == n) return step;
     level = Mean(input, 0, step);

@@ -213,6 +213,17 @@ TEST_F(LoadMeasurement, FileTakesThePlaceOfARun) {
   EXPECT_EQ(state.KSEdit.GetValue(), 0) << "results cleared as by a run";
   EXPECT_EQ(state.StatusText, "Fertig.");
 
+  EXPECT_TRUE(state.HintText.empty());
+
+  // Irregular times are resampled, and the hint panel says so.
+  const std::string irregular =
+      Write("irregular.csv", "0 0 0\n1 1 1\n2 1 2\n3.5 1 3.5\n4.5 1 4.5\n");
+  EXPECT_EQ(LoadMeasurementFile(state, irregular), "");
+  EXPECT_EQ(state.FRecTime.Count(), 5);
+  EXPECT_EQ(state.FRecOutput.GetValue(3), 3);
+  EXPECT_EQ(state.HintText,
+            "Ungleichmäßiges Zeitraster (Abweichung bis 50 %): linear auf dt = 1 umgerechnet.");
+
   // With the enable option on, the low rows are left out as in a run.
   state.FEnableInput = true;
   EXPECT_EQ(LoadMeasurementFile(state, path), "");

@@ -214,6 +214,11 @@ TEST(WorkingPoint, WithoutBaselineTakesTheStartOfTheResponse) {
   EXPECT_EQ(point.InOffset, 0);
   EXPECT_NEAR(static_cast<double>(point.OutOffset), 299.53, 0.1);
   EXPECT_EQ(Find(log, 20).InOffset, 20);
+  // A noisy input that never leaves its level has no step either.
+  std::mt19937 random(3);
+  std::normal_distribution<float> noise(0, 0.5f);
+  for (float& u : log.Input) u = 50 + noise(random);
+  EXPECT_FALSE(Find(log, 0).Baseline);
 }
 
 TEST(WorkingPoint, ButtonSetsTheFieldsExactly) {
