@@ -372,6 +372,25 @@ TEST_F(MeasuredLog, ColumnsOnAPlainRecordingChangeNothing) {
   EXPECT_EQ(plain.Out, chosen.Out);
 }
 
+// A typed offset is used as typed, not as the field's three digits display it.
+TEST_F(MeasuredLog, TypedOffsetsAreUsedAsGiven) {
+  const std::string file = Write("heater.csv", HeaterLog(50, 1e9, 0, 0));
+  for (const char* options : {"", " --measured"}) {
+    SCOPED_TRACE(options);
+    const TResult run =
+        Run(file + " --columns t,power,temp --in-offset 0 --out-offset 299.53 --t1 49.5" + options +
+            " --json");
+    ASSERT_EQ(run.Status, 0) << run.Err;
+    const json report = json::parse(run.Out);
+    EXPECT_EQ(report["fields"]["OutOffsetEdit"], "299.53");
+    EXPECT_EQ(report["fields"]["Out1CursorEdit"], "299.53");
+  }
+  const json measured =
+      json::parse(Run(file + " --columns t,power,temp --out-offset 299.53 --measured --json").Out);
+  EXPECT_EQ(measured["working_point"]["out_offset"], 299.53);
+  EXPECT_EQ(measured["working_point"]["source"], "given");
+}
+
 TEST_F(MeasuredLog, SummaryHasOneRowPerFile) {
   const std::string a = Write("a.csv", HeaterLog(50, 1e9, 0, 0.05));
   const std::string b = Write("b.csv", HeaterLog(20, 1e9, 1, 0.1, 1.5));

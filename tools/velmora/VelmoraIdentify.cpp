@@ -60,6 +60,17 @@ void PressNorm(TBlockState& state, const std::optional<std::string>& text, orb::
   Button2Click(state, tag);
 }
 
+// The same for an offset, used as typed: the button would take the value the
+// offset field displays in three digits, so 299.53 would shift the output by
+// 0.47. The field shows the value in the digits it takes to read it back.
+void PressNormExactly(TBlockState& state, const std::optional<std::string>& text,
+                      orb::TRealEdit& cursorField, orb::TRealEdit& offsetField) {
+  if (!text) return;
+  cursorField.SetText(*text);
+  SetExactValue(offsetField, cursorField.GetValue());
+  NormaliseAndShow(state);
+}
+
 void SelectType(TBlockState& state, const std::string& type) {
   if (type == "mit")
     state.CheckPlantType(1);
@@ -155,8 +166,8 @@ std::optional<TUsedWorkingPoint> RunIdentify(TBlockState& state, const TRecordin
   } else {
     PressNorm(state, options.T1, state.t1CursorEdit, 1);
     PressNorm(state, options.T2, state.t2CursorEdit, 2);
-    PressNorm(state, options.InOffset, state.In1CursorEdit, 3);
-    PressNorm(state, options.OutOffset, state.Out1CursorEdit, 5);
+    PressNormExactly(state, options.InOffset, state.In1CursorEdit, state.InOffsetEdit);
+    PressNormExactly(state, options.OutOffset, state.Out1CursorEdit, state.OutOffsetEdit);
     if (options.Integral) {
       state.ICB = true;
       Button2Click(state, 0);
