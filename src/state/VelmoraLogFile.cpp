@@ -18,6 +18,7 @@ constexpr size_t kDetectLines = 20;  // data lines that decide the format
 // The relative deviation of a step beyond which a log is resampled; a hair
 // above 1 %, so that steps of 0.99 and 1 written in decimal do not count.
 constexpr long double kIrregularStep = 0.01L * (1 + 1e-9L);
+constexpr long double kMaxGridGrowth = 16;        // grid points per row of the log, at most
 constexpr size_t kMaxLogBytes = size_t{1} << 32;  // 4 GiB: far beyond any logger's file
 
 // One line of the text with its 1-based number in the file.
@@ -263,12 +264,11 @@ long double Median(std::vector<long double> values) {
 
 // Linear interpolation of input and output onto t0 + k * dt; the enable gate
 // holds its last sample.
-void Resample(TLog& log, long double dt) {
+void Resample(TLog& log, long double dt, size_t count) {
   const std::vector<long double> time = std::move(log.Time);
   const std::vector<long double> input = std::move(log.Input), output = std::move(log.Output),
                                  enable = std::move(log.Enable);
   const long double t0 = time.front();
-  const auto count = static_cast<size_t>(std::floor((time.back() - t0) / dt * (1 + 1e-12L))) + 1;
   log.Time.clear();
   log.Input.clear();
   log.Output.clear();
@@ -294,7 +294,17 @@ void ResampleIfIrregular(TLog& log) {
   long double deviation = 0;
   for (const long double step : steps) deviation = std::max(deviation, std::fabs(step - dt) / dt);
   if (!(deviation > kIrregularStep)) return;
-  Resample(log, dt);
+  // A grid of the median step over a log with long gaps could be far larger
+  // than the log; such a log is refused rather than filled in.
+  const long double points = std::floor((t.back() - t.front()) / dt * (1 + 1e-12L)) + 1;
+  if (!(points <= kMaxGridGrowth * static_cast<long double>(t.size())))
+    throw ERecordingError(
+        "the time steps vary too much to resample onto the median step of " +
+            std::to_string(static_cast<double>(dt)) + "; remove the gaps or split the log",
+        "Die Zeitschritte schwanken zu stark, um sie auf den mittleren Schritt von " +
+            std::to_string(static_cast<double>(dt)) +
+            " umzurechnen. Entfernen Sie die Lücken oder teilen Sie die Datei.");
+  Resample(log, dt, static_cast<size_t>(points));
   log.Resampled = TResampling{dt, deviation};
 }
 

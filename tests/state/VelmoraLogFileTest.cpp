@@ -123,6 +123,11 @@ TEST(LogFile, RefusesWhatCannotBeReadNamingTheLine) {
        "column 4 does not exist",
        "Spalte 4 gibt es nicht"},
       {"no rows", "# nothing\nt u y\n", {}, "no data rows", "keine Datenzeilen"},
+      {"gap beyond the grid",
+       "0 0 0\n1e-9 0 0\n2e-9 0 0\n1 1 1\n",
+       {},
+       "the time steps vary too much",
+       "Entfernen Sie die Lücken"},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
