@@ -6,9 +6,9 @@
 //
 // Format: blank lines and lines starting with '#' are skipped, a first
 // remaining line that is not numeric is the header; lines end in LF, CR or
-// CR LF. The fields of a line are separated by the first of ';', ',' or a tab
-// found in the first data line (blanks around a field are dropped), else by
-// runs of blanks. A German export is one whose fields are separated by ';'
+// CR LF. The fields of a line are separated by ';', else a tab, else ',',
+// whichever the first line holds (blanks around a field are dropped), else by
+// runs of blanks; an empty field is a gap. A German export is one whose fields are separated by ';'
 // and whose numbers hold a decimal comma.
 #pragma once
 
