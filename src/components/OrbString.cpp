@@ -2,6 +2,8 @@
 
 #include <dlfcn.h>
 
+#include <cstring>
+
 #include "components/OrbMessages.h"
 #include "strings/DezoruzodText.h"
 
@@ -22,11 +24,30 @@ std::string CutText(const char* text) {
   }
   return out;
 }
+
+// The file beside the object this code was loaded from (the block library or a
+// program linked with it), for a loader that does not search there itself:
+// under the address sanitizer a bare name loses the caller's $ORIGIN.
+std::string BesideThisCode(const char* name) {
+  Dl_info info{};
+  if (dladdr(reinterpret_cast<const void*>(&BesideThisCode), &info) == 0 || !info.dli_fname)
+    return {};
+  const std::string self = info.dli_fname;
+  const size_t slash = self.rfind('/');
+  return slash == std::string::npos ? std::string() : self.substr(0, slash + 1) + name;
+}
+
+void* OpenLibrary(const char* path) {
+  void* handle = dlopen(path, RTLD_NOW | RTLD_LOCAL);
+  if (handle || std::strchr(path, '/')) return handle;
+  const std::string beside = BesideThisCode(path);
+  return beside.empty() ? nullptr : dlopen(beside.c_str(), RTLD_NOW | RTLD_LOCAL);
+}
 }  // namespace
 
 bool LoadStringLibrary(const char* path) {
   FreeStringLibrary();
-  void* handle = dlopen(path, RTLD_NOW | RTLD_LOCAL);
+  void* handle = OpenLibrary(path);
   if (!handle) return false;
   auto* function = reinterpret_cast<DezoruzodTextFunction*>(dlsym(handle, kDezoruzodTextSymbol));
   if (!function) {

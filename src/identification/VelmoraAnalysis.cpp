@@ -8,6 +8,7 @@
 #include "identification/VelmoraMethodTools.h"
 #include "identification/VelmoraMethods.h"
 #include "identification/VelmoraNoiseHints.h"
+#include "state/VelmoraRun.h"
 
 namespace velmora {
 
@@ -108,6 +109,7 @@ void AnalyzePlantGain(TBlockState& state) {
 
 void AnalyzeButtonClick(TBlockState& state) {
   state.HintText.clear();
+  ClearAnalysis(state);
   const int result = AnalyzePlantType(state);
   if (result == kTypeFound) AnalyzePlantGain(state);
   ReportRefusal(kAnalysisRefusals, result);

@@ -1,5 +1,7 @@
 #include "identification/VelmoraMethods.h"
 
+#include "identification/VelmoraStepInput.h"
+
 #include <algorithm>
 #include <array>
 
@@ -7,6 +9,7 @@
 #include "identification/VelmoraFrame.h"
 #include "identification/VelmoraIdent.h"
 #include "identification/VelmoraNoiseHints.h"
+#include "identification/VelmoraStepInput.h"
 
 namespace velmora {
 
@@ -192,6 +195,13 @@ bool ReportResult(const TMethod& method, int code) {
 }
 
 void RunMethod(const TMethod& method, TBlockState& state) {
+  if (!NormInputIsStep(state)) {  // no step response to read
+    ShowInformation(kNotSingleStepText);
+    state.FModelTime.Clear();
+    state.FModelOutput.Clear();
+    state.Repaint(kPaintBox4);
+    return;
+  }
   if (!ReportResult(method, method.Calc(state))) {
     if (RefuseModelWithoutGain(state)) {
       state.FModelTime.Clear();

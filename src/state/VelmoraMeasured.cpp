@@ -44,6 +44,15 @@ void LoadRecording(TBlockState& state, const TRecordingLists& recording) {
       Simulate(state, recording.StepWidth, inputs);
   }
   if (n > 0) EndSimulation(state);
+  KeepCursorsInside(state);
+}
+
+void KeepCursorsInside(TBlockState& state) {
+  const int32_t n = state.FRecTime.Count();
+  if (n == 0) return;
+  const float first = state.FRecTime.GetValue(0), last = state.FRecTime.GetValue(n - 1);
+  for (float* time : {&state.FCursor1Time, &state.FCursor2Time})
+    if (!(*time >= first && *time <= last)) *time = time == &state.FCursor1Time ? first : last;
 }
 
 namespace {
@@ -86,6 +95,7 @@ std::string LoadMeasurementFile(TBlockState& state, const std::string& path,
   });
   if (!error.empty()) return error;
   LoadRecording(state, recording);
+  state.RecordingSource = std::filesystem::path(path).filename().string();
   if (resampled) state.HintText = ResampledHint(*resampled);
   state.Changed();
   return "";
@@ -113,6 +123,8 @@ std::string LoadMeasurementFiles(TBlockState& state, const std::string& inputPat
     return inputPath + ", " + outputPath + ": " + e.German();
   }
   LoadRecording(state, recording);
+  state.RecordingSource = std::filesystem::path(inputPath).filename().string() + ", " +
+                          std::filesystem::path(outputPath).filename().string();
   return "";
 }
 

@@ -196,6 +196,7 @@ class TReader : public TLineSplitter<TReader> {
   std::vector<TRecordingSample> pending_;
   size_t rows_ = 0;
   long double firstTime_ = 0;
+  float lastTime_ = 0;  // as singles, so two spellings of one time compare equal
   bool headerAllowed_ = true;
 };
 
@@ -230,6 +231,11 @@ void TReader::Line(std::string_view line) {
          ColumnCountGerman(count));
   if (!std::isfinite(time)) Fail("the time is not a finite number", kTimeNotFiniteGerman);
   if (!finite) FailNotFinite(line_);
+  if (rows_ > 0 && static_cast<float>(time) < lastTime_)
+    Fail("the time runs backwards",
+         "die Zeit läuft rückwärts. Sortieren Sie die Zeilen nach der Zeit oder teilen Sie die "
+         "Datei in ihre Läufe.");
+  lastTime_ = static_cast<float>(time);
   Row(sample, time);
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "components/OrbList.h"
+#include "components/OrbProjInfo.h"
 #include "components/orbcomps.h"
 #include "measurement/VelmoraNoise.h"
 #include "measurement/VelmoraSmooth.h"
@@ -34,6 +35,9 @@ class IBlockView {
   virtual void Repaint(unsigned paintBoxes) = 0;
   // Radio buttons, check box, button enabling, captions or the status text changed.
   virtual void StateChanged() = 0;
+  // A new recording or analysis: what the window derived from the old one (the
+  // comparison and everything that follows from it) no longer holds.
+  virtual void ResultsCleared() {}
 };
 
 struct TResultField;
@@ -60,6 +64,10 @@ struct TBlockState {
   int32_t FSampleCount = 0;
   bool FRecordingFull = false;  // memory ran out during this run's recording
   bool FEnableInput = false;
+  // Where the recording came from: the files "Messung laden…" read, empty for
+  // the host's run; and the unit of its time column.
+  std::string RecordingSource;
+  std::string TimeUnit = "s";
 
   // Page "Signale original": cursor values and the "Norm." buttons' sources.
   orb::TRealEdit t1CursorEdit, t2CursorEdit, In1CursorEdit, In2CursorEdit, Out1CursorEdit,
@@ -116,6 +124,10 @@ struct TBlockState {
   bool ToolButton4Down = true;   // input in the normalised views
   bool ToolButton5Down = true;   // output in the normalised views
   bool ToolButton11Down = true;  // measurement cursors
+
+  // The project information of the curve files this window saves, kept from
+  // one save to the next.
+  orb::TProjectInfo ProjectInfo;
 
   // Status bar panel 0.
   std::string StatusText = "Fertig.";

@@ -16,6 +16,30 @@ CLI::Validator NumberText() {
       },
       "NUMBER");
 }
+
+// A text typed into a field: anything, but not a number the field cannot hold.
+CLI::Validator FieldText() {
+  return CLI::Validator(
+      [](std::string& text) {
+        long double value;
+        return ParseNumber(text, value) && !std::isfinite(value) ? "not a finite number: " + text
+                                                                 : std::string();
+      },
+      "TEXT");
+}
+
+// A time constant: 0 or more, within double precision.
+CLI::Validator Seconds() {
+  return CLI::Validator(
+      [](std::string& text) {
+        long double value;
+        return ParseFiniteNumber(text, value) && value >= 0 &&
+                       std::isfinite(static_cast<double>(value))
+                   ? std::string()
+                   : "not a time of 0 s or more: " + text;
+      },
+      "SECONDS");
+}
 }  // namespace
 
 // --columns, --decimal-comma, --offsets, --window, --measured and --summary.
@@ -116,8 +140,9 @@ void AddCommands(CLI::App& app, TCommandLine& line) {
                      "replace the output by its difference quotient");
   identify->add_option("--type", options.Type, "plant type by hand")
       ->check(CLI::IsMember({"mit", "ohne", "unbekannt"}));
-  identify->add_option("--gain-in", options.GainIn, "text typed into InEdit");
-  identify->add_option("--gain-out", options.GainOut, "text typed into OutEdit");
+  identify->add_option("--gain-in", options.GainIn, "text typed into InEdit")->check(FieldText());
+  identify->add_option("--gain-out", options.GainOut, "text typed into OutEdit")
+      ->check(FieldText());
   identify->add_option_function<std::string>(
       "--methods",
       [&options](const std::string& text) {
@@ -153,11 +178,14 @@ void AddCommands(CLI::App& app, TCommandLine& line) {
             line.TauC = static_cast<double>(tauC);
           },
           "SIMC's closed-loop time constant (default: L)")
-      ->check(NumberText())
+      ->check(Seconds())
       ->needs(tune);
+  identify->add_option("--validate", line.Validate,
+                       "validate the refined models on this second recording");
   AddLogOptions(*identify, line);
   identify->callback([&line, identify] {
     if (!line.Demo && line.Files.empty()) throw CLI::RequiredError("FILE");
+    if (line.Demo && !line.Files.empty()) throw CLI::ExcludesError("--demo", "FILE");
     if (!line.Files.empty()) line.File = line.Files.front();
     if (line.Identify.Measured) ApplyMeasured(line, identify->count("--smooth") > 0);
   });

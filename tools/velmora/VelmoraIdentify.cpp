@@ -131,18 +131,10 @@ std::vector<const TMethod*> SelectedMethods(const std::vector<std::string>& name
   return selected;
 }
 
-// Writes one curve of --curves; a failure is reported like any other message.
-void WriteCurve(const std::string& dir, const std::string& name, const orb::TSingleList& time,
-                const orb::TSingleList& values) {
-  std::string error;
-  if (!WriteCurveFile(PathInFolder(dir, name + ".sim"), time, values, error))
-    orb::MessageSink().ShowMessageBox(error, "Fehler", orb::kMbIconStop);
-}
-
-void WriteMenuCurves(const TBlockState& state, const std::string& dir) {
+void AddMenuCurves(const TBlockState& state, const std::string& dir, TOutputSet& curves) {
   for (int item = 0; item < kCurveCount; ++item) {
     const TCurve curve = CurveMenuItem(state, item);
-    WriteCurve(dir, curve.Name, curve.Time, curve.Values);
+    curves.AddCurve(PathInFolder(dir, std::string(curve.Name) + ".sim"), curve.Time, curve.Values);
   }
 }
 }  // namespace
@@ -178,19 +170,20 @@ std::optional<TUsedWorkingPoint> RunIdentify(TBlockState& state, const TRecordin
   if (options.Type) SelectType(state, *options.Type);
   if (options.GainIn) state.InEdit.SetText(*options.GainIn);
   if (options.GainOut) state.OutEdit.SetText(*options.GainOut);
+  TOutputSet curves;  // all of them or none
   for (const TMethod* method : methods) {
     messages.Command = method->Name;
     const size_t before = messages.Entries.size();
     method->Click(state);
     const bool succeeded = messages.Entries.size() == before && state.FModelOutput.Count() > 0;
     if (options.CurvesDir && succeeded)
-      WriteCurve(*options.CurvesDir, std::string("model-") + method->Name, state.FModelTime,
-                 state.FModelOutput);
+      curves.AddCurve(
+          PathInFolder(*options.CurvesDir, "model-" + std::string(method->Name) + ".sim"),
+          state.FModelTime, state.FModelOutput);
   }
-  if (options.CurvesDir) {
-    messages.Command = "curves";
-    WriteMenuCurves(state, *options.CurvesDir);
-  }
+  if (!options.CurvesDir) return used;
+  AddMenuCurves(state, *options.CurvesDir, curves);
+  if (!curves.Commit()) throw EOutputError(curves.Error());
   return used;
 }
 

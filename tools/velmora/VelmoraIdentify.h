@@ -58,8 +58,9 @@ class TMessageCollector : public orb::IMessageSink {
 using TRecordingSource = std::function<void(IRecordingSink&)>;
 
 // Runs the recording and the commands. Throws std::invalid_argument for an
-// unknown method or plant type name, and the source's ERecordingError. With
-// the offsets or the window found automatically, returns the working point.
+// unknown method or plant type name, the source's ERecordingError, and
+// EOutputError when the curves cannot be written (then none is). With the
+// offsets or the window found automatically, returns the working point.
 std::optional<TUsedWorkingPoint> RunIdentify(TBlockState& state, const TRecordingSource& recording,
                                              const TIdentifyOptions& options,
                                              TMessageCollector& messages);

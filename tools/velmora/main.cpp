@@ -12,6 +12,7 @@
 #include <QBuffer>
 #include <QGuiApplication>
 
+#include "components/OrbConfig.h"
 #include "components/OrbFamily.h"
 #include "design/VelmoraControllerText.h"
 #include "tools/velmora/VelmoraCommandLine.h"
@@ -26,48 +27,57 @@ namespace {
 
 using velmora::TIdentifyOptions;
 
-// One image as dir/name.png under the command line's write policy; the error, or "".
-std::string WritePng(const QImage& image, const std::string& dir, const std::string& name,
-                     const std::string& plot) {
+// One image as dir/name.png into the set; false with the set's error.
+bool AddPng(const QImage& image, const std::string& dir, const std::string& name,
+            velmora::TOutputSet& files) {
   QByteArray png;
   QBuffer buffer(&png);
   buffer.open(QIODevice::WriteOnly);
-  std::string error;
-  if (!image.save(&buffer, "PNG"))
-    error = "cannot encode plot " + plot;
-  else
-    velmora::WriteOutputFile(velmora::PathInFolder(dir, name + ".png"),
-                             std::string_view(png.constData(), png.size()), error);
-  return error;
+  if (image.isNull())
+    throw velmora::EOutputError("cannot draw the plot " + name + ": out of memory");
+  if (!image.save(&buffer, "PNG")) throw velmora::EOutputError("cannot encode the plot " + name);
+  return files.Add(velmora::PathInFolder(dir, name + ".png"),
+                   std::string_view(png.constData(), png.size()));
+}
+
+// Qt's own handler of its messages, passed everything but one note.
+QtMessageHandler qtMessages = nullptr;
+
+// Qt's note on a system without a runtime folder, which an offscreen run does not need.
+void QuietRuntimeFolderNote(QtMsgType type, const QMessageLogContext& context,
+                            const QString& message) {
+  if (!message.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR not set")))
+    qtMessages(type, context, message);
 }
 
 // The plots are drawn by the window's own routines, which need a GUI
-// application; without a display it runs offscreen. Returns the error of the
-// first image that could not be written. With a comparison, its plot follows,
-// and with the controllers theirs.
-std::string WritePlotImages(velmora::TBlockState& state, const std::string& dir,
-                            const std::optional<std::vector<velmora::TCompareRow>>& comparison,
-                            const std::optional<velmora::TTuneResult>& tuned) {
+// application; without a display it runs offscreen. All of them are written,
+// or none: a plot that cannot be drawn or written throws EOutputError. With a
+// comparison, its plot follows, and with the controllers theirs.
+void WritePlotImages(velmora::TBlockState& state, const std::string& dir,
+                     const std::optional<std::vector<velmora::TCompareRow>>& comparison,
+                     const std::optional<velmora::TTuneResult>& tuned) {
   if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  qtMessages = qInstallMessageHandler(QuietRuntimeFolderNote);
   static int argc = 1;
   static char name[] = "velmora";
   static char* argv[] = {name, nullptr};
   QGuiApplication application(argc, argv);
   velmora::TPlotViews views(state);
-  for (int n = 1; n <= 4; ++n) {
-    const std::string error = WritePng(velmora::RenderPlot(views, n, velmora::kPlotImageSize), dir,
-                                       "PaintBox" + std::to_string(n), std::to_string(n));
-    if (!error.empty()) return error;
+  velmora::TOutputSet files;
+  for (int n = 1; n <= 4; ++n)
+    AddPng(velmora::RenderPlot(views, n, velmora::kPlotImageSize), dir,
+           "PaintBox" + std::to_string(n), files);
+  if (comparison)
+    AddPng(velmora::RenderComparePlot(state, *comparison, velmora::kPlotImageSize), dir,
+           "Vergleich", files);
+  if (comparison && tuned) {
+    const auto selected = velmora::DefaultSelection(tuned->Rows);
+    AddPng(velmora::RenderControllerPlot(tuned->Rows, selected, velmora::kPlotImageSize), dir,
+           "Regler", files);
   }
-  if (!comparison) return "";
-  const std::string error =
-      WritePng(velmora::RenderComparePlot(state, *comparison, velmora::kPlotImageSize), dir,
-               "Vergleich", "Vergleich");
-  if (!error.empty() || !tuned) return error;
-  const auto selected = velmora::DefaultSelection(tuned->Rows);
-  return WritePng(velmora::RenderControllerPlot(tuned->Rows, selected, velmora::kPlotImageSize),
-                  dir, "Regler", "Regler");
+  if (!files.Commit()) throw velmora::EOutputError(files.Error());
 }
 
 // The output folders exist before any work starts, so that a folder that cannot
@@ -77,6 +87,32 @@ void CreateFolder(const std::optional<std::string>& dir) {
   if (dir && !dir->empty()) std::filesystem::create_directories(*dir, error);
   if (error)
     throw std::invalid_argument("cannot create the folder " + *dir + ": " + error.message());
+}
+
+// The refined models on the second recording of --validate, normalised with
+// the same options; its own method commands run unseen.
+std::vector<velmora::TValidation> ValidateOn(const std::string& file,
+                                             const TIdentifyOptions& options,
+                                             const velmora::TBlockState& state,
+                                             const std::vector<velmora::TCompareRow>& rows,
+                                             velmora::TBlockState& second) {
+  velmora::TRecordingFile recording(file);
+  if (recording.Descriptor() < 0)
+    throw std::invalid_argument("cannot read " + file + ": " + std::strerror(errno));
+  TIdentifyOptions quiet = options;
+  quiet.CurvesDir.reset();
+  velmora::TMessageCollector messages;
+  try {
+    velmora::RunIdentify(
+        second,
+        [&](velmora::IRecordingSink& sink) {
+          velmora::ReadRecording(recording.Descriptor(), sink);
+        },
+        quiet, messages);
+  } catch (const velmora::ERecordingError& e) {
+    throw std::invalid_argument(file + ": " + e.what());
+  }
+  return velmora::Validate(state, rows, second);
 }
 
 // One file's report, as JSON or as text; the one-line error of a file that
@@ -90,11 +126,11 @@ std::string RunFile(const velmora::TCommandLine& line, const std::string& file, 
                     TFileRun& out) {
   const bool demo = line.Demo;
   const std::optional<std::string>& plots = line.Plots;
-  const std::string name = demo ? std::string("demo") : file;
+  const std::string name = demo ? std::string("demo") : velmora::QuotedName(file);
   const std::string demoText = demo ? velmora::DemoRecording() : std::string();
   velmora::TRecordingFile recording(demo ? std::string() : file);
   if (!demo && recording.Descriptor() < 0)
-    return "cannot read " + file + ": " + std::strerror(errno);
+    return "cannot read " + velmora::QuotedName(file) + ": " + std::strerror(errno);
   try {
     const TIdentifyOptions& resolved = line.Identify;
     CreateFolder(resolved.CurvesDir);
@@ -116,32 +152,40 @@ std::string RunFile(const velmora::TCommandLine& line, const std::string& file, 
         },
         resolved, messages);
     std::optional<std::vector<velmora::TCompareRow>> comparison;
-    if (line.Compare || line.Refine || line.Tune)
-      comparison = velmora::CompareAll(state, line.Refine || line.Tune);
+    if (line.Compare || line.Refine || line.Tune || line.Validate)
+      comparison = velmora::CompareAll(state, line.Refine || line.Tune || line.Validate);
+    velmora::TBlockState second;
+    std::optional<std::vector<velmora::TValidation>> validation;
+    if (line.Validate)
+      validation = ValidateOn(*line.Validate, resolved, state, *comparison, second);
     std::optional<velmora::TTuneResult> tuned;
     if (line.Tune) {
       tuned = velmora::TuneBestModel(*comparison, state, line.TauC);
       if (!tuned->Model) messages.Entries.push_back({"tune", velmora::kNoTuneModelText});
     }
-    const std::string plotError = plots ? WritePlotImages(state, *plots, comparison, tuned) : "";
+    if (plots) WritePlotImages(state, *plots, comparison, tuned);
     const velmora::TLog* read = log ? &*log : nullptr;
     if (json) {
       out.Json = velmora::JsonReport(state, messages);
       velmora::AddLogJson(out.Json, read, point);
       if (comparison) velmora::AddComparisonJson(out.Json, *comparison);
       if (tuned) velmora::AddControllerJson(out.Json, *tuned);
+      if (validation) velmora::AddValidationJson(out.Json, *validation, *comparison);
     } else {
       out.Text =
           velmora::LogReportLines(read, point) + velmora::TextReport(state, messages, resolved);
       if (comparison) out.Text += "\n" + velmora::ComparisonTable(*comparison);
       if (tuned) out.Text += "\n" + velmora::ControllerTable(*tuned);
+      if (validation) out.Text += "\n" + velmora::ValidationTable(*validation, *comparison);
     }
-    return plotError;
   } catch (const velmora::ERecordingError& e) {
     return name + ": " + e.what();
   } catch (const std::invalid_argument& e) {
     return e.what();
+  } catch (const velmora::EOutputError& e) {
+    return e.what();
   }
+  return "";
 }
 
 // Typed field texts need not be UTF-8: they are printed with U+FFFD.
@@ -152,16 +196,20 @@ std::string Dump(const nlohmann::ordered_json& json, int indent) {
 int Identify(const velmora::TCommandLine& line) {
   TFileRun run;
   const std::string error = RunFile(line, line.File, line.Json, run);
-  // A report that was made is printed, even when its plots could not be written.
-  if (line.Json && !run.Json.is_null()) std::cout << Dump(run.Json, 2) << "\n";
-  if (!line.Json) std::cout << run.Text;
-  if (error.empty()) return 0;
-  std::cerr << "velmora: " << error << "\n";
-  return 2;
+  if (!error.empty()) {
+    std::cerr << "velmora: " << error << "\n";
+    return 2;
+  }
+  if (line.Json)
+    std::cout << Dump(run.Json, 2) << "\n";
+  else
+    std::cout << run.Text;
+  return 0;
 }
 
 // Several files, or an audit: one JSON object per line, each with its file
-// first, and the summary table of them all.
+// first, and the summary table of them all. A file that fails is a line with
+// its error, and the status 2 at the end.
 int IdentifyAll(const velmora::TCommandLine& line) {
   int status = 0;
   std::vector<velmora::TSummaryRow> rows;
@@ -169,15 +217,16 @@ int IdentifyAll(const velmora::TCommandLine& line) {
     TFileRun run;
     const std::string error = RunFile(line, file, true, run);
     nlohmann::ordered_json object{{"file", file}};
-    if (!run.Json.is_null()) object.update(run.Json);
-    if (!error.empty()) {
+    if (error.empty()) {
+      object.update(run.Json);
+      rows.push_back(velmora::SummaryRow(file, run.Json));
+    } else {
       object["error"] = error;
+      rows.push_back(velmora::SummaryErrorRow(file, error));
       std::cerr << "velmora: " << error << "\n";
       status = 2;
     }
     std::cout << Dump(object, -1) << "\n";
-    rows.push_back(run.Json.is_null() ? velmora::SummaryErrorRow(file, error)
-                                      : velmora::SummaryRow(file, run.Json));
   }
   std::string error;
   if (line.Summary && !velmora::WriteOutputFile(*line.Summary, velmora::SummaryCsv(rows), error)) {
@@ -187,9 +236,25 @@ int IdentifyAll(const velmora::TCommandLine& line) {
   return status;
 }
 
+// A report that did not reach standard output (a full disk, a closed
+// descriptor) is a failure like any other.
+int CheckStandardOutput(int status) {
+  errno = 0;
+  std::cout.flush();
+  if (status != 0 || std::cout) return status;
+  std::cerr << "velmora: cannot write the standard output"
+            << (errno != 0 ? std::string(": ") + std::strerror(errno) : std::string()) << "\n";
+  return 2;
+}
+
 // The family settings and the string library, as the block library loads them.
 struct TFamilyModules {
-  TFamilyModules() { orb::InitFamilyModules(); }
+  TFamilyModules() {
+    orb::InitFamilyModules();
+    if (orb::FamilySettingsCut())
+      std::cerr << "velmora: " << velmora::QuotedName(orb::FamilySettingsPath())
+                << ": only the first " << orb::kMaxSettingsBytes / 1024 << " KiB are read\n";
+  }
   ~TFamilyModules() { orb::DoneFamilyModules(); }
 };
 
@@ -208,13 +273,15 @@ int Main(int argc, char** argv) {
   const TFamilyModules family;
   velmora::RemoveTemporariesOnSignals();
   if (*line.IdentifyCommand)
-    return line.Files.size() > 1 || line.Summary ? IdentifyAll(line) : Identify(line);
-  return velmora::RunSimulate(line.Simulate);
+    return CheckStandardOutput(line.Files.size() > 1 || line.Summary ? IdentifyAll(line)
+                                                                     : Identify(line));
+  return CheckStandardOutput(velmora::RunSimulate(line.Simulate));
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  velmora::KeepStandardDescriptors();
   try {
     return Main(argc, argv);
   } catch (const std::bad_alloc&) {
