@@ -8,6 +8,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 namespace velmora {
@@ -97,11 +98,49 @@ bool DetectDecimalComma(const std::vector<TLine>& lines, char delimiter) {
 
 // A field as a number: the decimal comma of a German export becomes a point;
 // any other mark between the digits is a thousands separator, refused.
+// The common plain decimal, "-12.345" (no exponent), exactly as strtold reads
+// it: up to 19 significant digits are an exact integer in extended precision,
+// and so is a power of ten up to 10^27, so one multiplication or division
+// rounds once, as the parse does. Anything else is left to the parser.
+bool FastDecimal(std::string_view text, char point, long double& value) {
+  static constexpr int kMaxPower = 27;
+  size_t i = 0;
+  const bool negative = i < text.size() && text[i] == '-';
+  i += negative || (i < text.size() && text[i] == '+');
+  uint64_t mantissa = 0;
+  int digits = 0, scale = 0;
+  bool any = false, afterPoint = false;
+  for (; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == point && !afterPoint) {
+      afterPoint = true;
+      continue;
+    }
+    if (c < '0' || c > '9') break;
+    any = true;
+    if (mantissa == 0 && c == '0') {
+      scale -= afterPoint;
+      continue;
+    }
+    if (++digits > 19) return false;
+    mantissa = mantissa * 10 + static_cast<uint64_t>(c - '0');
+    scale -= afterPoint;
+  }
+  if (!any) return false;
+  if (i != text.size() || scale < -kMaxPower) return false;
+  long double power = 1;
+  for (int k = 0; k < -scale; ++k) power *= 10;
+  value = static_cast<long double>(mantissa) / power;
+  if (negative) value = -value;
+  return true;
+}
+
 class TNumberReader {
  public:
   explicit TNumberReader(bool decimalComma) : decimalComma_(decimalComma) {}
 
   TValueCheck Read(std::string_view field, long double& value) {
+    if (FastDecimal(field, decimalComma_ ? ',' : '.', value)) return TValueCheck::Ok;
     if (!decimalComma_) return CheckValue(field, value);
     text_.assign(field);
     std::replace(text_.begin(), text_.end(), ',', '.');

@@ -52,6 +52,30 @@ TEST(LogFile, ReadsGermanExportsAsTheyAre) {
   EXPECT_FALSE(LooksLikeDecimalComma("0, 1, 2\n1, 1, 3\n"));
 }
 
+// Every value exactly as the extended parse gives it, however many digits.
+TEST(LogFile, ValuesAsTheExtendedParseGivesThem) {
+  std::mt19937_64 random(5);
+  std::string text;
+  std::vector<std::string> outputs;
+  for (int row = 0; row < 2000; ++row) {
+    const int digits = 1 + static_cast<int>(random() % 24), point = static_cast<int>(random() % 22);
+    std::string value = random() % 2 ? "-" : "";
+    for (int k = 0; k < digits; ++k) {
+      if (k == point) value += '.';
+      value += static_cast<char>('0' + random() % 10);
+    }
+    outputs.push_back(value);
+    text += std::to_string(row) + " 0 " + value + "\n";
+  }
+  const TLog log = Read(text);
+  ASSERT_EQ(log.Output.size(), outputs.size());
+  for (size_t i = 0; i < outputs.size(); ++i)
+    EXPECT_EQ(log.Output[i], std::strtold(outputs[i].c_str(), nullptr)) << outputs[i];
+  const TLog german = Read("0;0;-0,000123456789012345678\n1;1;12345678901234567,89\n");
+  EXPECT_EQ(german.Output[0], std::strtold("-0.000123456789012345678", nullptr));
+  EXPECT_EQ(german.Output[1], std::strtold("12345678901234567.89", nullptr));
+}
+
 TEST(LogFile, ResamplesIrregularTimesOntoTheMedianStep) {
   // Steps of 1 s except one of 1.5 s: the grid keeps 1 s and interpolates.
   const TLog log = Read("t u y\n0 0 0\n1 1 10\n2 1 20\n3.5 1 35\n4.5 1 45\n5.5 1 55\n");
