@@ -103,10 +103,16 @@ std::vector<velmora::TValidation> ValidateOn(const std::string& file,
   quiet.CurvesDir.reset();
   velmora::TMessageCollector messages;
   try {
+    std::optional<velmora::TLog> log;  // a log is read as the first one is
+    if (velmora::UsesLogReader(options, recording.Descriptor()))
+      log = velmora::ReadLogDescriptor(recording.Descriptor(), options);
     velmora::RunIdentify(
         second,
         [&](velmora::IRecordingSink& sink) {
-          velmora::ReadRecording(recording.Descriptor(), sink);
+          if (log)
+            velmora::SendLog(*log, sink);
+          else
+            velmora::ReadRecording(recording.Descriptor(), sink);
         },
         quiet, messages);
   } catch (const velmora::ERecordingError& e) {
