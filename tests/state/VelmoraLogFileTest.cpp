@@ -268,6 +268,21 @@ TEST(WorkingPoint, ButtonSetsTheFieldsExactly) {
   EXPECT_EQ(state.FNormTime.Count(), 181);
   EXPECT_NEAR(state.FNormOutput[0], 0, 2e-5f);  // within half a unit of the samples' last place
   EXPECT_TRUE(state.HintText.empty());
+
+  // Without a baseline the hint panel says where the offsets came from.
+  TBlockState baseless;
+  for (int i = 0; i < 100; ++i) {
+    const TStepInputs inputs{50, 20 + (i < 10 ? 0 : 0.1L * (i - 10)), 0};  // dead time 10
+    if (i == 0)
+      InitSimulation(baseless, 1, inputs);
+    else
+      Simulate(baseless, 1, inputs);
+  }
+  EndSimulation(baseless);
+  WorkingPointButtonClick(baseless);
+  EXPECT_EQ(baseless.HintText, kNoBaselineHint);
+  EXPECT_EQ(baseless.InOffsetEdit.GetValue(), 0);
+  EXPECT_EQ(baseless.OutOffsetEdit.GetValue(), 20);
 }
 
 TEST(WorkingPoint, ExactValuesReadBack) {
