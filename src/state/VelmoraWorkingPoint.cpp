@@ -68,15 +68,11 @@ long double MedianOf(const float* x, int32_t from, int32_t to) {
   return values[values.size() / 2];
 }
 
-// The output's level before the response leaves its noise band: the band is
-// three noise deviations, at least one and a half quantisation steps of a
-// logger that writes few digits.
+// The output's level before the response leaves its noise band: the mean of
+// the samples up to the first one farther than three noise deviations from
+// the mean of those before it.
 long double StartLevel(const float* y, int32_t n) {
-  float quantum = INFINITY;
-  for (int32_t i = 1; i < n; ++i)
-    if (y[i] != y[i - 1]) quantum = std::min(quantum, std::fabs(y[i] - y[i - 1]));
-  if (std::isinf(quantum)) return y[0];
-  const long double band = std::max(3 * EstimateNoiseSigma(y, n), 1.5L * quantum);
+  const long double band = 3 * EstimateNoiseSigma(y, n);
   long double sum = y[0];
   int32_t count = 1;
   while (count < n && std::fabs(y[count] - sum / count) <= band) sum += y[count++];

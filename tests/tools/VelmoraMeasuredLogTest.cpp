@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <random>
 #include <sstream>
 
@@ -95,18 +96,25 @@ struct TFit {
   double Fqs = INFINITY, Gain = 0;
 };
 
-TFit FitGain(const TRows& rows, double offset, double dead,
+// Without an offset, the offset is solved for as well.
+TFit FitGain(const TRows& rows, std::optional<double> offset, double dead,
              const std::function<double(double)>& step) {
-  double sgg = 0, sgy = 0, syy = 0;
+  double n = 0, sg = 0, sy = 0, sgg = 0, sgy = 0, syy = 0;
   for (size_t i = 0; i < rows.Time.size(); ++i) {
     const double g = rows.Time[i] > dead ? step(rows.Time[i] - dead) : 0;
-    const double y = rows.Output[i] - offset;
+    const double y = rows.Output[i] - offset.value_or(rows.Output[0]);
+    n += 1;
+    sg += g;
+    sy += y;
     sgg += g * g;
     sgy += g * y;
     syy += y * y;
   }
-  if (sgg == 0) return {};
-  return {syy - sgy * sgy / sgg, sgy / sgg};
+  if (offset) return sgg == 0 ? TFit{} : TFit{syy - sgy * sgy / sgg, sgy / sgg};
+  const double det = n * sgg - sg * sg;
+  if (det == 0) return {};
+  const double c = (sy * sgg - sg * sgy) / det, a = (n * sgy - sg * sy) / det;
+  return {syy - c * sy - a * sgy, a};
 }
 
 // Nelder-Mead on the logarithms of the lags, from start.
@@ -176,7 +184,7 @@ double ModelFqs(const TRows& rows, double offset, double gain, double dead,
 // The least-squares optimum of a structure with `lags` lags: the dead time on
 // a grid of a tenth of a sample step up to a fifth of the window, the lags
 // minimised at each point (from the previous point's), the gain solved for.
-TFit Optimum(const TRows& rows, double offset, int lags) {
+TFit Optimum(const TRows& rows, std::optional<double> offset, int lags) {
   const auto step = lags == 1 ? StepPT1 : StepPT2;
   const double span = rows.Time.back() - rows.Time.front();
   std::vector<double> logs(lags);
@@ -230,9 +238,13 @@ TEST_F(MeasuredLog, BestModelReachesTheOptimumOnTheHeaterLogs) {
     const double fqs = ModelFqs(rows, offset, gain, params["Tt"], [&](double tau) {
       return lags == 1 ? StepPT1(tau, lagsOf) : StepPT2(tau, lagsOf);
     });
-    std::printf("%s: %s FQS %.6g (reported %.6g), optimum %.6g, ratio %.4f; K %.6g, optimum %.6g\n",
-                c.Columns, structure.c_str(), fqs, best["fqs"].get<double>(), optimum.Fqs,
-                fqs / optimum.Fqs, gain, optimum.Gain);
+    // The optimum with the offset solved for too, for the report.
+    const TFit free = Optimum(rows, std::nullopt, lags);
+    std::printf(
+        "%s: %s FQS %.6g (reported %.6g), optimum %.6g, ratio %.4f; K %.6g, optimum %.6g;"
+        " offset free: FQS %.6g, K %.6g\n",
+        c.Columns, structure.c_str(), fqs, best["fqs"].get<double>(), optimum.Fqs,
+        fqs / optimum.Fqs, gain, optimum.Gain, free.Fqs, free.Gain);
     EXPECT_LE(fqs, 1.02 * optimum.Fqs);
     EXPECT_NEAR(gain, optimum.Gain, 0.02 * optimum.Gain);
   }
