@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "compare/VelmoraBestModel.h"
 #include "components/OrbMessages.h"
 #include "identification/VelmoraIdent.h"
 #include "identification/VelmoraMethods.h"
@@ -138,7 +139,9 @@ bool StructureIncomplete(const TRefineResult& r, std::span<const float> output) 
 
 // A refinement from the ARX start of the row's structure, in the step model's
 // terms, replaces the row's own where it finds a clearly lower FQS: another
-// optimum, not the same one to a few more digits.
+// optimum, not the same one to a few more digits (a long recording is fitted
+// on a subset, so two starts in one basin may differ in FQS by a few 1e-4).
+constexpr long double kArxMargin = 0.01L;
 void CompeteWithArx(const TBlockState& state, const std::vector<std::optional<TStepModel>>& starts,
                     TCompareRow& row) {
   const TStepShape shape = StepShape(state);
@@ -149,7 +152,7 @@ void CompeteWithArx(const TBlockState& state, const std::vector<std::optional<TS
     seed.DeadTime() += shape.Time;
     TRefineResult r = RefineModel(seed, CompareTime(state), CompareOutput(state));
     const TRefineResult& own = *row.Refinement;
-    if (r.Ok && (!own.Ok || r.Fit.FQS < (1 - 1e-6L) * own.Fit.FQS)) {
+    if (r.Ok && (!own.Ok || r.Fit.FQS < (1 - kArxMargin) * own.Fit.FQS)) {
       row.Refinement = r;
       row.ArxStartWon = true;
     }
@@ -301,7 +304,12 @@ void SortRows(std::vector<TCompareRow>& rows) {
 std::vector<TCompareRow> CompareAll(TBlockState& state, bool refine) {
   std::vector<TCompareRow> rows = RunAllMethods(state);
   if (refine) RefineRows(state, rows);
+  if (refine && state.MeasuredMode)
+    RefineOvershoot(rows, CompareTime(state), CompareOutput(state), state.FNoise.Sigma);
+  if (state.MeasuredMode) DropShortLags(rows, CompareTime(state), CompareOutput(state));
   SortRows(rows);
+  if (state.MeasuredMode)
+    PutSimplestAdequateFirst(rows, CompareTime(state).size(), state.FNoise.Sigma);
   return rows;
 }
 

@@ -24,6 +24,10 @@ inline constexpr const char* kBoundHitText =
 inline constexpr const char* kWindowEdgeText =
     "Vorsicht: Die optimierte Totzeit liegt am Rand des Zeitfensters.";
 
+// The P-T2S row's model where the method found no two swings but the record
+// overshoots beyond its noise.
+inline constexpr const char* kOvershootSeedText =
+    "Startwerte aus dem ersten Überschwingen der Messung.";
 // The start the solver came from where the ARX start beat the method's own.
 inline constexpr const char* kArxMethod = "ARX";
 
@@ -89,7 +93,9 @@ std::string LoadValidationRecording(TBlockState& state, const std::string& path,
 // The entry with the highest fit; nullptr for none.
 const TValidation* BestValidation(const std::vector<TValidation>& validation);
 
-// The whole command: RunAllMethods, with refine RefineRows, then SortRows.
+// The whole command: RunAllMethods, with refine RefineRows, then SortRows; in
+// measured mode an overshoot refined as an oscillation, the short lags dropped
+// and the simplest adequate model first.
 std::vector<TCompareRow> CompareAll(TBlockState& state, bool refine);
 
 // The normalised samples that FQS and the refinement are measured against.

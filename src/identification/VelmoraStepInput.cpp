@@ -7,6 +7,7 @@ namespace velmora {
 
 bool IsSingleStep(std::span<const float> input, int32_t& stepIndex) {
   stepIndex = 0;
+  if (input.empty()) return true;  // nothing recorded: the methods' own refusal
   // Values that are not numbers are the methods' own refusal to give.
   const auto finite = [](float v) { return std::isfinite(v); };
   if (input.empty() || !std::all_of(input.begin(), input.end(), finite)) return true;

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <filesystem>
 #include <optional>
+#include <utility>
 
 #include <strings.h>
 #include <unistd.h>
@@ -23,6 +24,15 @@ void UpdateMeasurement(TBlockState& state) {
   if (state.SmoothCB)
     state.FSmoothing = SmoothResponse(state.FNormOutput, state.FSmoothOutput, state.SmoothWidth,
                                       state.FNoise.Sigma);
+  // A reverse-acting plant (a cooler) is analysed as its mirror image; the
+  // smoother treats either direction alike, so the smoothed copy is mirrored.
+  state.FMirrored = state.MeasuredMode && n > 0 && FinalLevel(y, n) < 0;
+  if (!state.FMirrored) return;
+  const orb::TSingleList& source = state.SmoothCB ? state.FSmoothOutput : state.FNormOutput;
+  orb::TSingleList mirrored;
+  float* out = mirrored.Extend(source.Count());
+  for (int32_t i = 0; i < source.Count(); ++i) out[i] = -source[i];
+  state.FSmoothOutput = std::move(mirrored);
 }
 
 void SmoothCBClick(TBlockState& state) {

@@ -81,7 +81,8 @@ void AddLogOptions(CLI::App& identify, TCommandLine& line) {
       ->check(autoOnly);
   identify.add_flag("--measured", options.Measured,
                     "a measured log: --offsets auto --window auto --smooth auto --compare "
-                    "--refine, in measured mode");
+                    "--refine, in measured mode (an unsettled response is self-regulating, a "
+                    "falling one is mirrored)");
   identify.add_option("--summary", line.Summary,
                       "write one row per file (type, gain, best model, FQS, hints) as CSV here");
 }

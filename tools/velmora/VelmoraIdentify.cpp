@@ -95,7 +95,7 @@ TUsedWorkingPoint NormaliseFound(TBlockState& state, const TIdentifyOptions& opt
   const long double givenIn = options.InOffset ? Typed(state.In1CursorEdit, *options.InOffset) : 0;
   state.InOffsetEdit.SetValue(givenIn);
   const TWorkingPoint found = FindWorkingPoint(state);
-  TUsedWorkingPoint used{found.TStep, givenIn, 0, 0, 0, false, {}};
+  TUsedWorkingPoint used{found.TStep, givenIn, 0, 0, 0, false};
   if (options.WindowAuto) {
     used.T1 = found.T1;
     used.T2 = found.T2;
@@ -109,7 +109,7 @@ TUsedWorkingPoint NormaliseFound(TBlockState& state, const TIdentifyOptions& opt
     used.InOffset = options.InOffset ? givenIn : found.InOffset;
     used.OutOffset = found.OutOffset;
     used.Auto = !options.InOffset && !options.OutOffset;
-    if (!found.Baseline) used.Hints.push_back(kNoBaselineHint);
+    if (!found.Baseline) state.FHints.emplace_back(kNoBaselineHint);
   }
   if (options.OutOffset) used.OutOffset = Typed(state.Out1CursorEdit, *options.OutOffset);
   SetExactValue(state.tStartEdit, used.T1);
@@ -202,6 +202,7 @@ nlohmann::ordered_json JsonReport(const TBlockState& state, const TMessageCollec
   for (const auto& [name, field] : state.Fields()) fields[name] = field->Text();
   report["noise"] = {{"sigma", state.FNoise.Sigma}, {"relative", state.FNoise.Relative}};
   report["smoothing"] = {{"on", state.SmoothCB}, {"width", state.FSmoothing.Width}};
+  if (!state.FHints.empty()) report["hints"] = state.FHints;
   return report;
 }
 
@@ -252,6 +253,7 @@ std::string TextReport(const TBlockState& state, const TMessageCollector& messag
     out += row + "\n";
   }
   if (options.Smooth) out += "\n" + SmoothingLine(state);
+  for (const std::string& hint : state.FHints) out += "Hinweis:       " + hint + "\n";
   if (!messages.Entries.empty()) out += "\nMeldungen:\n";
   for (const auto& entry : messages.Entries)
     out += "  [" + entry.Command + "] " + entry.Text + "\n";

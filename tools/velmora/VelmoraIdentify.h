@@ -40,7 +40,6 @@ struct TIdentifyOptions {
 struct TUsedWorkingPoint {
   long double TStep = 0, InOffset = 0, OutOffset = 0, T1 = 0, T2 = 0;
   bool Auto = false;  // the offsets are the ones found
-  std::vector<std::string> Hints;
 };
 
 // Collects every message box with the command that showed it.

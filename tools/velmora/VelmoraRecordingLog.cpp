@@ -65,7 +65,6 @@ void AddLogJson(json& report, const TLog* log, const std::optional<TUsedWorkingP
   if (log && log->Resampled)
     report["resampled"] = {{"dt", log->Resampled->Dt},
                            {"max_step_deviation", log->Resampled->MaxStepDeviation}};
-  if (point && !point->Hints.empty()) report["hints"] = point->Hints;
 }
 
 std::string LogReportLines(const TLog* log, const std::optional<TUsedWorkingPoint>& point) {
@@ -87,8 +86,6 @@ std::string LogReportLines(const TLog* log, const std::optional<TUsedWorkingPoin
            ", In-Offset = " + Seconds(point->InOffset) +
            ", Out-Offset = " + Seconds(point->OutOffset) + ", Fenster " + Seconds(point->T1) +
            " bis " + Seconds(point->T2) + "\n";
-  if (point)
-    for (const std::string& hint : point->Hints) out += "Hinweis:       " + hint + "\n";
   return out.empty() ? out : out + "\n";
 }
 

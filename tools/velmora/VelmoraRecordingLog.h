@@ -21,12 +21,12 @@ bool UsesLogReader(const TIdentifyOptions& options, int fd);
 // Reads the whole file through the descriptor with the log reader.
 TLog ReadLogDescriptor(int fd, const TIdentifyOptions& options);
 
-// Adds "working_point", "resampled" and "hints" where there is something to say.
+// Adds "working_point" and "resampled" where there is something to say.
 void AddLogJson(nlohmann::ordered_json& report, const TLog* log,
                 const std::optional<TUsedWorkingPoint>& point);
 
 // The same for the text report: the columns a header named, the resampling,
-// the working point and the hints; "" when there is nothing to say.
+// the working point; "" when there is nothing to say.
 std::string LogReportLines(const TLog* log, const std::optional<TUsedWorkingPoint>& point);
 
 // One row of the audit summary, from a file's JSON report (or its error).

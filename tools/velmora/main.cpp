@@ -12,6 +12,7 @@
 #include <QBuffer>
 #include <QGuiApplication>
 
+#include "compare/VelmoraBestModel.h"
 #include "components/OrbConfig.h"
 #include "components/OrbFamily.h"
 #include "design/VelmoraControllerText.h"
@@ -27,8 +28,8 @@ namespace {
 
 using velmora::TIdentifyOptions;
 
-// One image as dir/name.png into the set; false with the set's error.
-bool AddPng(const QImage& image, const std::string& dir, const std::string& name,
+// One image as dir/name.png into the set, which keeps a failure to write.
+void AddPng(const QImage& image, const std::string& dir, const std::string& name,
             velmora::TOutputSet& files) {
   QByteArray png;
   QBuffer buffer(&png);
@@ -36,8 +37,8 @@ bool AddPng(const QImage& image, const std::string& dir, const std::string& name
   if (image.isNull())
     throw velmora::EOutputError("cannot draw the plot " + name + ": out of memory");
   if (!image.save(&buffer, "PNG")) throw velmora::EOutputError("cannot encode the plot " + name);
-  return files.Add(velmora::PathInFolder(dir, name + ".png"),
-                   std::string_view(png.constData(), png.size()));
+  files.Add(velmora::PathInFolder(dir, name + ".png"),
+            std::string_view(png.constData(), png.size()));
 }
 
 // Qt's own handler of its messages, passed everything but one note.
@@ -180,7 +181,9 @@ std::string RunFile(const velmora::TCommandLine& line, const std::string& file, 
     } else {
       out.Text =
           velmora::LogReportLines(read, point) + velmora::TextReport(state, messages, resolved);
-      if (comparison) out.Text += "\n" + velmora::ComparisonTable(*comparison);
+      if (comparison)
+        out.Text += "\n" + velmora::ComparisonTable(*comparison) +
+                    velmora::NotSettledNote(state, *comparison);
       if (tuned) out.Text += "\n" + velmora::ControllerTable(*tuned);
       if (validation) out.Text += "\n" + velmora::ValidationTable(*validation, *comparison);
     }
