@@ -53,20 +53,25 @@ std::string_view TrimBlanks(std::string_view field) {
 }
 
 // The field separator of the file, from its first line: ';', a tab or ',' in
-// that order, else 0 for runs of blanks.
+// that order. A first line with none of them is split as a plain recording
+// is, at runs of blanks, tabs, commas and semicolons (kAnySeparator); with a
+// decimal comma only at runs of blanks and tabs (kBlanks).
+constexpr char kAnySeparator = ' ', kBlanks = 0;
+
 char Delimiter(std::string_view line) {
   for (const char c : {';', '\t', ','})
     if (line.find(c) != std::string_view::npos) return c;
-  return 0;
+  return kAnySeparator;
 }
 
 void SplitFields(std::string_view line, char delimiter, std::vector<std::string_view>& fields) {
   fields.clear();
-  if (delimiter == 0) {
-    for (size_t i = line.find_first_not_of(" \t"); i != std::string_view::npos;) {
-      const size_t end = line.find_first_of(" \t", i);
+  if (delimiter == kAnySeparator || delimiter == kBlanks) {
+    const char* separators = delimiter == kBlanks ? " \t" : " \t,;";
+    for (size_t i = line.find_first_not_of(separators); i != std::string_view::npos;) {
+      const size_t end = line.find_first_of(separators, i);
       fields.push_back(line.substr(i, end - i));
-      i = end == std::string_view::npos ? end : line.find_first_not_of(" \t", end);
+      i = end == std::string_view::npos ? end : line.find_first_not_of(separators, end);
     }
     return;
   }
@@ -384,8 +389,9 @@ TLog ReadLog(std::string_view text, const TLogOptions& options) {
   const std::vector<TLine> lines = ContentLines(text);
   if (lines.empty()) FailNoRows();
   TLog log;
-  const char delimiter = Delimiter(lines.front().Text);
-  log.DecimalComma = options.DecimalComma || DetectDecimalComma(lines, delimiter);
+  const char found = Delimiter(lines.front().Text);
+  log.DecimalComma = options.DecimalComma || DetectDecimalComma(lines, found);
+  const char delimiter = found == kAnySeparator && log.DecimalComma ? kBlanks : found;
   std::vector<std::string_view> fields;
   SplitFields(lines.front().Text, delimiter, fields);
   TNumberReader numbers(log.DecimalComma);
