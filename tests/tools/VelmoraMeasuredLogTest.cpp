@@ -289,6 +289,44 @@ std::string HeaterLog(double tStep, double tBack, double inputNoise, double outp
   return text;
 }
 
+// A logger's German export of a known plant, as it comes: a baseline, five
+// columns, times that jitter by up to 3 % of the step, noise of 0.05 K. The
+// best model must find the plant: gain, lag and dead time, and an FQS at the
+// noise floor.
+TEST_F(MeasuredLog, GermanExportOfAKnownPlant) {
+  constexpr double K = 0.8, height = 40, lag = 30, dead = 5, sigma = 0.05, step = 50;
+  std::mt19937 random(23);
+  std::normal_distribution<double> noise(0, sigma);
+  std::uniform_real_distribution<double> jitter(-0.015, 0.015);
+  std::string text = "Nr;Zeit;Leistung;Temperatur;Umgebung\n";
+  int samples = 0;
+  for (int i = 0; i < 800; ++i) {
+    const double t = 0.5 * i + (i % 3 == 0 ? jitter(random) : 0), tau = t - step - dead;
+    const double y = 299.53 + (tau > 0 ? K * height * (1 - std::exp(-tau / lag)) : 0);
+    char line[160];
+    std::snprintf(line, sizeof line, "%d;%.3f;%d;%.4f;21,5\n", i, t, t >= step ? 40 : 0,
+                  y + noise(random));
+    std::string row = line;
+    std::replace(row.begin(), row.end(), '.', ',');
+    text += row;
+    samples += t >= step - 0.5;
+  }
+  const TResult run =
+      Run(Write("export.csv", text) + " --columns Zeit,Leistung,Temperatur --measured --json");
+  ASSERT_EQ(run.Status, 0) << run.Err;
+  const json report = json::parse(run.Out);
+  EXPECT_TRUE(report.contains("resampled"));
+  const json& best = report["best"];
+  const json& params = best["params"];
+  std::printf("known plant: %s K %.5g Tt %.4g T1 %.4g FQS %.5g (noise floor %.5g)\n",
+              best["structure"].get<std::string>().c_str(), params["K"].get<double>(),
+              params["Tt"].get<double>(), params["T1"].get<double>(), best["fqs"].get<double>(),
+              samples * sigma * sigma);
+  EXPECT_NEAR(params["K"].get<double>(), K * height, 0.02 * K * height);
+  EXPECT_NEAR(params["Tt"].get<double>(), dead + 0.5, 1.0);  // the window starts a sample early
+  EXPECT_LE(best["fqs"].get<double>(), 1.2 * samples * sigma * sigma);
+}
+
 TEST_F(MeasuredLog, FindsStepAndWindowOnItsOwn) {
   struct TCase {
     const char* Name;
