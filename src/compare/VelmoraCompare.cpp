@@ -139,7 +139,9 @@ bool StructureIncomplete(const TRefineResult& r, std::span<const float> output) 
 
 // A refinement from the ARX start of the row's structure, in the step model's
 // terms, replaces the row's own where it finds a clearly lower FQS: another
-// optimum, not the same one to a few more digits.
+// optimum, not the same one to a few more digits (a long recording is fitted
+// on a subset, so two starts in one basin may differ in FQS by a few 1e-4).
+constexpr long double kArxMargin = 0.01L;
 void CompeteWithArx(const TBlockState& state, const std::vector<std::optional<TStepModel>>& starts,
                     TCompareRow& row) {
   const TStepShape shape = StepShape(state);
@@ -150,7 +152,7 @@ void CompeteWithArx(const TBlockState& state, const std::vector<std::optional<TS
     seed.DeadTime() += shape.Time;
     TRefineResult r = RefineModel(seed, CompareTime(state), CompareOutput(state));
     const TRefineResult& own = *row.Refinement;
-    if (r.Ok && (!own.Ok || r.Fit.FQS < (1 - 1e-6L) * own.Fit.FQS)) {
+    if (r.Ok && (!own.Ok || r.Fit.FQS < (1 - kArxMargin) * own.Fit.FQS)) {
       row.Refinement = r;
       row.ArxStartWon = true;
     }

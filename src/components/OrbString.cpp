@@ -1,6 +1,7 @@
 #include "components/OrbString.h"
 
 #include <dlfcn.h>
+#include <unistd.h>
 
 #include <cstring>
 
@@ -32,9 +33,15 @@ std::string BesideThisCode(const char* name) {
   Dl_info info{};
   if (dladdr(reinterpret_cast<const void*>(&BesideThisCode), &info) == 0 || !info.dli_fname)
     return {};
-  const std::string self = info.dli_fname;
-  const size_t slash = self.rfind('/');
-  return slash == std::string::npos ? std::string() : self.substr(0, slash + 1) + name;
+  // A program names itself as it was started, perhaps without a folder.
+  std::string self = std::strchr(info.dli_fname, '/') ? info.dli_fname : "";
+  if (self.empty()) {
+    char program[4096];
+    const ssize_t length = ::readlink("/proc/self/exe", program, sizeof program - 1);
+    if (length <= 0) return {};
+    self.assign(program, static_cast<size_t>(length));
+  }
+  return self.substr(0, self.rfind('/') + 1) + name;
 }
 
 void* OpenLibrary(const char* path) {

@@ -27,8 +27,8 @@ namespace {
 
 using velmora::TIdentifyOptions;
 
-// One image as dir/name.png into the set; false with the set's error.
-bool AddPng(const QImage& image, const std::string& dir, const std::string& name,
+// One image as dir/name.png into the set, which keeps a failure to write.
+void AddPng(const QImage& image, const std::string& dir, const std::string& name,
             velmora::TOutputSet& files) {
   QByteArray png;
   QBuffer buffer(&png);
@@ -36,8 +36,8 @@ bool AddPng(const QImage& image, const std::string& dir, const std::string& name
   if (image.isNull())
     throw velmora::EOutputError("cannot draw the plot " + name + ": out of memory");
   if (!image.save(&buffer, "PNG")) throw velmora::EOutputError("cannot encode the plot " + name);
-  return files.Add(velmora::PathInFolder(dir, name + ".png"),
-                   std::string_view(png.constData(), png.size()));
+  files.Add(velmora::PathInFolder(dir, name + ".png"),
+            std::string_view(png.constData(), png.size()));
 }
 
 // Qt's own handler of its messages, passed everything but one note.
