@@ -133,6 +133,25 @@ TEST_F(MeasuredMode, RecordNoModelExplainsKeepsTheSmoother) {
   EXPECT_FALSE(SmoothByModel(state));
 }
 
+// With a smoothed copy that no model replaces (a fixed width), measured mode
+// judges swings against the noise: a damping of 0.5 with dead time at 2 %
+// noise oscillates, a P-T2 and a P-T4-Tt do not, over several noise draws.
+TEST_F(MeasuredMode, SwingsAreJudgedAgainstTheNoise) {
+  const TPlantKind damped{"P-T2S 0.5", 1,    1,
+                          30,          true, [](long double t) { return Oscillation(t, 0.5L, 1); }};
+  for (const TPlantKind& plant : {damped, PlantKinds()[1], PlantKinds()[4]})
+    for (unsigned seed : {1u, 2u, 3u}) {
+      SCOPED_TRACE(plant.Name + " seed " + std::to_string(seed));
+      TBlockState measured;
+      measured.MeasuredMode = measured.SmoothCB = true;
+      measured.SmoothWidth = 50;
+      RunRecording(measured, MakeRecording(plant, 0.02, 3000, seed, {1, 1000}));
+      AnalyzeButtonClick(measured);
+      EXPECT_TRUE(measured.Type1RB);
+      EXPECT_EQ(measured.Type5RB, plant.Oscillating);
+    }
+}
+
 // A smoothed copy whose rise starts with a jump from the level before its
 // onset: Küpfmüller's tangent lies on the rise (slope 0.018 per sample at its
 // start), not on the jump, whose five-point slope is four times steeper.
