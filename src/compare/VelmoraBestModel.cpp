@@ -48,7 +48,9 @@ std::optional<TStepModel> OvershootSeed(std::span<const float> time, std::span<c
                                      [&](float a, float b) { return sign * a < sign * b; });
   const double beyond = sign * *peak - level;
   const double peakTime = time[peak - output.begin()];
-  if (!(beyond > kOvershootSigmas * sigma) || !(peakTime > 0)) return std::nullopt;
+  // A peak in the last tenth is where a ramp or a slow rise ends, no swing.
+  const bool early = peak - output.begin() < n - n / 10;
+  if (!(beyond > kOvershootSigmas * sigma) || !(peakTime > 0) || !early) return std::nullopt;
   const double logHeight = std::log(std::min(beyond / level, 0.99));
   const double damping = -logHeight / std::sqrt(kPi * kPi + logHeight * logHeight);
   TStepModel seed;

@@ -29,10 +29,11 @@ int32_t FreeParameters(const TStepModel& model);
 // better than a simpler one.
 void PutSimplestAdequateFirst(std::vector<TCompareRow>& rows, size_t samples, long double sigma);
 
-// When the output overshoots its final level by more than the noise band, the
-// oscillating structure is refined whatever the classification said: a P-T2S
-// row without a model gets one seeded from the first overshoot (damping from
-// its height, w0 from its time) and refined. Returns whether it did.
+// When the output overshoots its final level by more than the noise band
+// before its last tenth, the oscillating structure is refined whatever the
+// classification said: a P-T2S row without a model gets one seeded from the
+// first overshoot (damping from its height, w0 from its time) and refined.
+// Returns whether it did.
 bool RefineOvershoot(std::vector<TCompareRow>& rows, std::span<const float> time,
                      std::span<const float> output, long double sigma);
 

@@ -304,7 +304,7 @@ void SortRows(std::vector<TCompareRow>& rows) {
 std::vector<TCompareRow> CompareAll(TBlockState& state, bool refine) {
   std::vector<TCompareRow> rows = RunAllMethods(state);
   if (refine) RefineRows(state, rows);
-  if (refine && state.MeasuredMode)
+  if (refine && state.MeasuredMode && state.Type1RB)
     RefineOvershoot(rows, CompareTime(state), CompareOutput(state), state.FNoise.Sigma);
   if (state.MeasuredMode) DropShortLags(rows, CompareTime(state), CompareOutput(state));
   SortRows(rows);

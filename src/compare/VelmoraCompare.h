@@ -94,7 +94,8 @@ std::string LoadValidationRecording(TBlockState& state, const std::string& path,
 const TValidation* BestValidation(const std::vector<TValidation>& validation);
 
 // The whole command: RunAllMethods, with refine RefineRows, then SortRows; in
-// measured mode an overshoot refined as an oscillation, the short lags dropped
+// measured mode an overshoot of a self-regulating plant refined as an
+// oscillation, the short lags dropped
 // and the simplest adequate model first.
 std::vector<TCompareRow> CompareAll(TBlockState& state, bool refine);
 
