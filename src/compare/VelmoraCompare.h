@@ -95,8 +95,7 @@ const TValidation* BestValidation(const std::vector<TValidation>& validation);
 
 // The whole command: RunAllMethods, with refine RefineRows, then SortRows; in
 // measured mode an overshoot of a self-regulating plant refined as an
-// oscillation, the short lags dropped
-// and the simplest adequate model first.
+// oscillation, the short lags dropped and the simplest adequate model first.
 std::vector<TCompareRow> CompareAll(TBlockState& state, bool refine);
 
 // The normalised samples that FQS and the refinement are measured against.
