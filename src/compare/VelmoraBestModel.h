@@ -26,7 +26,7 @@ int32_t FreeParameters(const TStepModel& model);
 // samples), the others keeping their order. s^2 is the noise variance, or the
 // residual variance of the lowest FQS where the models fit worse than the
 // noise, so that a structure is preferred only when it fits significantly
-// better than a simpler one.
+// better than a simpler one. Only rows within 1 % of the lowest FQS compete.
 void PutSimplestAdequateFirst(std::vector<TCompareRow>& rows, size_t samples, long double sigma);
 
 // When the output overshoots its final level by more than the noise band
