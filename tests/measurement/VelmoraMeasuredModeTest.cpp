@@ -105,6 +105,7 @@ TEST_F(MeasuredMode, ReverseActingPlantIsMirrored) {
   EXPECT_NEAR(static_cast<double>(state.T1Edit.GetValue()), 3.0, 0.1);
   ASSERT_EQ(state.FModelOutput.Count(), state.FNormOutput.Count());
   EXPECT_LT(state.FModelOutput[599], -1.9f);
+  EXPECT_LT(state.FMarker2Value, -1.9f);  // on the response as drawn
   EXPECT_LT(state.FQSStrejcEdit.GetValue(), 0.01L);
 }
 
