@@ -116,8 +116,9 @@ TWorkingPoint FindWorkingPoint(const float* time, const float* input, const floa
     point.T2 = time[n - 1];
     return point;
   }
-  point.TStep = time[step];
-  point.T1 = time[step - 1];
+  // The model's time and dead time count from the first sample at the stepped
+  // input, as on a recording whose window is typed at the step.
+  point.TStep = point.T1 = time[step];
   point.InOffset = AtSamplePrecision(Mean(input, 0, step));
   point.OutOffset = AtSamplePrecision(Mean(output, 0, step));
   const long double stepped = MedianOf(input, step, std::min(n, step + kLevelSamples));

@@ -214,7 +214,7 @@ TEST(WorkingPoint, FindsTheStepAndTheBaselineMeans) {
   const TWorkingPoint point = Find(clean);
   EXPECT_TRUE(point.Baseline);
   EXPECT_EQ(point.TStep, 10);
-  EXPECT_EQ(point.T1, 9.5L);
+  EXPECT_EQ(point.T1, 10);  // the models count their dead time from the step
   EXPECT_EQ(point.T2, 99.5L);
   EXPECT_EQ(point.InOffset, 20);
   EXPECT_EQ(point.OutOffset, 299.53L);  // the samples' precision, not a rounded display

@@ -311,7 +311,7 @@ TEST_F(MeasuredLog, GermanExportOfAKnownPlant) {
     std::string row = line;
     std::replace(row.begin(), row.end(), '.', ',');
     text += row;
-    samples += t >= step - 0.5;
+    samples += t >= step;
   }
   const TResult run =
       Run(Write("export.csv", text) + " --columns Zeit,Leistung,Temperatur --measured --json");
@@ -325,7 +325,7 @@ TEST_F(MeasuredLog, GermanExportOfAKnownPlant) {
               params["Tt"].get<double>(), params["T1"].get<double>(), best["fqs"].get<double>(),
               samples * sigma * sigma);
   EXPECT_NEAR(params["K"].get<double>(), K, 0.02 * K);  // per unit of input
-  EXPECT_NEAR(params["Tt"].get<double>(), dead + 0.5, 1.0);  // the window starts a sample early
+  EXPECT_NEAR(params["Tt"].get<double>(), dead, 0.05);  // counted from the step
   EXPECT_LE(best["fqs"].get<double>(), 1.2 * samples * sigma * sigma);
 }
 
@@ -335,9 +335,9 @@ TEST_F(MeasuredLog, FindsStepAndWindowOnItsOwn) {
     double TStep, TBack, InputNoise;
     double T1, T2;  // the window expected
   } const cases[] = {
-      {"baseline", 50, 1e9, 0, 49.5, 599.5},
-      {"noise on the input", 50, 1e9, 2, 49.5, 599.5},
-      {"step back", 50, 400, 0, 49.5, 399.5},
+      {"baseline", 50, 1e9, 0, 50, 599.5},
+      {"noise on the input", 50, 1e9, 2, 50, 599.5},
+      {"step back", 50, 400, 0, 50, 399.5},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
