@@ -10,6 +10,7 @@
 #include "control/VelmoraTuning.h"
 #include "tools/VelmoraProcess.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -18,6 +19,7 @@
 #include <optional>
 #include <random>
 #include <sstream>
+#include <stdexcept>
 
 #include <nlohmann/json.hpp>
 
@@ -26,6 +28,11 @@ namespace {
 namespace fs = std::filesystem;
 using json = nlohmann::json;
 
+using velmora::LagPlant;
+using velmora::TController;
+using velmora::TControllerType;
+using velmora::TPlant;
+using velmora::TTuningRule;
 using velmora::testing::Slurp;
 using velmora::testing::TResult;
 
@@ -366,6 +373,97 @@ TEST_F(MeasuredLog, GermanExportOfAKnownPlant) {
   EXPECT_NEAR(params["K"].get<double>(), K, 0.02 * K);  // per unit of input
   EXPECT_NEAR(params["Tt"].get<double>(), dead, 0.05);  // counted from the step
   EXPECT_LE(best["fqs"].get<double>(), 1.2 * samples * sigma * sigma);
+}
+
+// A known plant K e^(-L s) / prod(1 + T s), logged as a logger writes it: a
+// row number and an ambient column beside time, input and output, a step of
+// `height` at tStep (and back at tBack), times that jitter on every third row.
+struct TKnownLog {
+  const char* Name;
+  double K;
+  std::vector<double> Lags;
+  double L, Height, TStep, TBack, Dt;
+  int Rows;
+  double Noise;  // relative to the response's size
+  bool German;
+  double Jitter;  // relative to the sample step
+};
+
+std::string LogOf(const TKnownLog& c) {
+  const auto response = [&](double tau) {
+    if (tau <= 0) return 0.0;
+    return c.Lags.size() == 1 ? StepPT1(tau, c.Lags) : StepPT2(tau, c.Lags);
+  };
+  std::mt19937 random(31);
+  std::normal_distribution<double> noise(0, c.Noise * std::abs(c.K * c.Height));
+  std::uniform_real_distribution<double> jitter(-c.Jitter, c.Jitter);
+  const char separator = c.German ? ';' : ',';
+  std::string text = std::string("row") + separator + "time" + separator + "cmd" + separator +
+                     "value" + separator + "ambient\n";
+  for (int i = 0; i < c.Rows; ++i) {
+    const double t = c.Dt * (i + (i % 3 == 1 ? jitter(random) : 0));
+    const double u = t >= c.TStep && t < c.TBack ? c.Height : 0;
+    const double y = 20 +
+                     c.K * c.Height * (response(t - c.TStep - c.L) - response(t - c.TBack - c.L)) +
+                     noise(random);
+    char line[200];
+    std::snprintf(line, sizeof line, "%d%c%.5f%c%.6g%c%.7f%c21.5\n", i, separator, t, separator, u,
+                  separator, y, separator);
+    std::string row = line;
+    if (c.German) std::replace(row.begin(), row.end(), '.', ',');
+    text += row;
+  }
+  return text;
+}
+
+// The row of a rule and a controller type in the JSON of --tune.
+const json& RowOf(const json& rows, const char* rule, const char* type) {
+  for (const json& row : rows)
+    if (row["rule"] == rule && row["type"] == type) return row;
+  throw std::runtime_error(std::string("no row ") + rule + " " + type);
+}
+
+// Logs of known plants, typed nothing but the columns: the best model has the
+// plant's structure and gain, and SIMC's and AMIGO's PI on it are the rule's
+// on the true plant (a reverse-acting plant's carry its sign).
+TEST_F(MeasuredLog, KnownPlantsAsLoggedGiveTheirModelAndController) {
+  const TKnownLog cases[] = {
+      {"exact P-T2-Tt, step of 50", 0.5, {4, 1}, 1, 50, 10, 1e9, 0.05, 1200, 0, false, 0},
+      {"irregular times, step of 0.1", 2, {8, 2}, 3, 0.1, 20, 1e9, 0.1, 2000, 0.005, false, 0.03},
+      {"German export", 1.5, {12}, 2, 25, 15, 1e9, 0.1, 1500, 0.01, true, 0},
+      {"reverse-acting load cell", -0.8, {3}, 0.6, 40, 5, 1e9, 0.02, 2000, 0.005, false, 0.02},
+      {"steps back before settling", 1.5, {30}, 5, 2.5, 50, 110, 0.1, 1500, 0.005, false, 0},
+  };
+  for (const TKnownLog& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const TResult run =
+        Run(Write("known.csv", LogOf(c)) + " --columns time,cmd,value --measured --tune --json");
+    ASSERT_EQ(run.Status, 0) << run.Err;
+    const json report = json::parse(run.Out);
+    const json& best = report["best"];
+    const json& params = best["params"];
+    const std::string structure = c.Lags.size() == 1 ? "P-T1-Tt" : "P-T2-Tt";
+    const double tolerance = c.Noise == 0 ? 0.02 : 0.1;
+    const TPlant truth = *LagPlant(std::abs(c.K), c.Lags, c.L);
+    const double sign = c.K < 0 ? -1 : 1;
+    std::printf("%s: %s K %.5g Tt %.4g FQS %.4g", c.Name,
+                best["structure"].get<std::string>().c_str(), params["K"].get<double>(),
+                params["Tt"].get<double>(), best["fqs"].get<double>());
+    EXPECT_EQ(best["structure"], structure);
+    EXPECT_NEAR(params["K"].get<double>(), c.K, 0.02 * std::abs(c.K));
+    for (const auto& [rule, name] :
+         {std::pair{TTuningRule::kSimc, "SIMC"}, std::pair{TTuningRule::kAmigo, "AMIGO"}}) {
+      SCOPED_TRACE(name);
+      const TController expected = *velmora::Tune(rule, TControllerType::kPI, truth).Controller;
+      const json& row = RowOf(report["controllers"], name, "PI");
+      ASSERT_TRUE(row.contains("Kp")) << row.dump();
+      std::printf("; %s PI Kp %.5g (rule on the plant %.5g)", name, row["Kp"].get<double>(),
+                  sign * expected.Kp);
+      EXPECT_NEAR(row["Kp"].get<double>(), sign * expected.Kp, tolerance * expected.Kp);
+      EXPECT_NEAR(row["Tn"].get<double>(), expected.Tn, tolerance * expected.Tn);
+    }
+    std::printf("\n");
+  }
 }
 
 TEST_F(MeasuredLog, FindsStepAndWindowOnItsOwn) {
