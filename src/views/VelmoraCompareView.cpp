@@ -13,7 +13,7 @@ constexpr orb::TRect kNoBox{0, 0, 1, 1};
 // A curve needs no more points than a wide plot has pixel columns.
 constexpr int32_t kMaxCurvePoints = 4000;
 // Plot area and legend column in page units.
-constexpr float kPlotX = 0.09f, kPlotY = 0.15f, kPlotWidth = 0.64f, kPlotHeight = 0.78f;
+constexpr float kPlotX = 0.09f, kPlotY = 0.2f, kPlotWidth = 0.64f, kPlotHeight = 0.73f;
 constexpr float kLegendX = 0.76f;
 constexpr int32_t kLegendFontSize = 9;
 
@@ -78,8 +78,13 @@ void TCompareView::DrawModel(const TStepModel& model, orb::TColor color, int32_t
 void TCompareView::DrawLegend(const std::vector<TCompareRow>& rows, int selected) {
   orb::TCanvas& canvas = *FGraphic.FCanvas;
   FGraphic.SetClipArea(0, 0, 1, 1);
-  const float line = FGraphic.TextHeight(kLegendFontSize) * 1.3f;
-  float y = kPlotY + kPlotHeight - line;
+  const float height = FGraphic.TextHeight(kLegendFontSize);
+  const auto entries =
+      static_cast<float>(1 + std::count_if(rows.begin(), rows.end(),
+                                           [](const TCompareRow& row) { return row.HasModel; }));
+  // From the plot's top; on a low plot from higher up, the lines closer.
+  const float line = std::max(height, std::min(height * 1.3f, 0.96f / entries));
+  float y = std::min(0.98f, std::max(kPlotY + kPlotHeight, 0.02f + entries * line)) - line;
   auto entry = [&](const std::string& text, orb::TColor color, int32_t width) {
     FGraphic.MoveTo(kLegendX, y + line / 3);
     FGraphic.ColorLineTo(width, color, kLegendX + 0.04f, y + line / 3);
@@ -90,8 +95,22 @@ void TCompareView::DrawLegend(const std::vector<TCompareRow>& rows, int selected
   entry("Messung", kOutputColor, 2);
   for (size_t r = 0; r < rows.size(); ++r)
     if (rows[r].HasModel)
-      entry(MethodCaption(rows[r].Method) + (rows[r].Refined() ? " (optimiert)" : ""),
-            ModelCurveColor(r), static_cast<int>(r) == selected ? 3 : 1);
+      entry(LegendText(MethodCaption(rows[r].Method), rows[r].Refined()), ModelCurveColor(r),
+            static_cast<int>(r) == selected ? 3 : 1);
+}
+
+std::string TCompareView::LegendText(std::string caption, bool refined) {
+  const std::string mark = refined ? " opt." : "";
+  const float room = 0.99f - kLegendX - 0.05f;
+  // A caption too long for the column is cut to its first letters and a point.
+  bool cut = false;
+  while (caption.size() > 3 &&
+         FGraphic.TextWidth(kLegendFontSize, caption + (cut ? "." : "") + mark) > room) {
+    caption.pop_back();
+    while (!caption.empty() && (caption.back() & 0x80) != 0) caption.pop_back();  // whole letters
+    cut = true;
+  }
+  return caption + (cut ? "." : "") + mark;
 }
 
 void TCompareView::DrawConstruction(const TCompareRow& row) {

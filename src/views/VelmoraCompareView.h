@@ -33,6 +33,8 @@ class TCompareView {
  private:
   void DrawModel(const TStepModel& model, orb::TColor color, int32_t width, orb::TLineStyle style);
   void DrawLegend(const std::vector<TCompareRow>& rows, int selected);
+  // A legend entry that fits its column: " opt." for a refined model, a cut caption.
+  std::string LegendText(std::string caption, bool refined);
   void DrawConstruction(const TCompareRow& row);
 
   TBlockState& state_;

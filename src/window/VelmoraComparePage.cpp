@@ -12,6 +12,7 @@
 #include <QSplitter>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 
@@ -21,6 +22,7 @@
 #include "views/qt/VelmoraViewsQt.h"
 #include "window/VelmoraFormLayout.h"
 #include "window/VelmoraPaintBox.h"
+#include "window/VelmoraTableLayout.h"
 
 namespace velmora {
 
@@ -43,6 +45,9 @@ QString Messages(const TCompareRow& row) {
     if (row.HasModel || message != row.Error) texts << QString::fromStdString(message);
   return texts.join(' ');
 }
+
+// The share of the table's width one column may take before its text is cut.
+constexpr double kWidestColumn = 0.4;
 
 constexpr const char* kHeaders[] = {"Verfahren",          "Modell",   "FQS",      "Mittl. Fehler",
                                     "Optimiertes Modell", "FQS opt.", "Meldungen"};
@@ -107,9 +112,13 @@ QVariant TCompareTableModel::data(const QModelIndex& index, int role) const {
       return best ? QVariant(QColor(0xD8, 0xF0, 0xD8)) : QVariant();
     case Qt::ToolTipRole:
       if (best && index.column() == kMethod) return QString("Bestes Modell");
+      if (!row.HasModel && index.column() == kMethod) return Messages(row);
       if (index.column() == kRefined && row.Refined())
-        return QString("Iterationen: %1").arg(row.Refinement->Iterations);
-      return index.column() == kMessages ? Messages(row) : QVariant();
+        return Display(row, kRefined).toString() +
+               QString("\nIterationen: %1").arg(row.Refinement->Iterations);
+      // A cell cut to the column's width is read in full here.
+      return index.column() == kModel || index.column() == kMessages ? Display(row, index.column())
+                                                                     : QVariant();
     case Qt::TextAlignmentRole:
       if (index.column() == kFqs || index.column() == kMeanError || index.column() == kRefinedFqs)
         return QVariant(Qt::AlignRight | Qt::AlignVCenter);
@@ -133,6 +142,7 @@ TComparePage::TComparePage(TBlockState& state, QWidget* parent)
       refineButton_(new QPushButton("Optimieren", this)),
       copyButton_(new QPushButton("Modell kopieren", this)),
       paintBox_(new TPaintBox),
+      splitter_(new QSplitter(Qt::Vertical, this)),
       view_(state) {
   setObjectName("TabSheet5");
   allButton_->setObjectName("AllMethodsButton");
@@ -146,7 +156,10 @@ TComparePage::TComparePage(TBlockState& state, QWidget* parent)
   table_->setSelectionMode(QAbstractItemView::SingleSelection);
   table_->verticalHeader()->setDefaultSectionSize(table_->fontMetrics().height() + 4);
   table_->horizontalHeader()->setStretchLastSection(true);
-  table_->setWordWrap(false);
+  // The ranking reads from left to right: the method, then what it is ranked by.
+  ShowColumnsFirst(*table_, {TCompareTableModel::kMethod, TCompareTableModel::kRefinedFqs,
+                             TCompareTableModel::kFqs, TCompareTableModel::kMeanError});
+  paintBox_->setMinimumHeight(150);
 
   QVBoxLayout* layout = PageLayout(this);
   auto* buttons = new QHBoxLayout;
@@ -155,12 +168,13 @@ TComparePage::TComparePage(TBlockState& state, QWidget* parent)
   buttons->addWidget(copyButton_);
   buttons->addStretch(1);
   layout->addLayout(buttons);
-  auto* splitter = new QSplitter(Qt::Vertical, this);
-  splitter->addWidget(table_);
-  splitter->addWidget(paintBox_);
-  splitter->setStretchFactor(0, 2);
-  splitter->setStretchFactor(1, 3);
-  layout->addWidget(splitter, 1);
+  splitter_->setObjectName("CompareSplitter");
+  splitter_->addWidget(table_);
+  splitter_->addWidget(paintBox_);
+  splitter_->setChildrenCollapsible(false);
+  splitter_->setStretchFactor(1, 1);
+  layout->addWidget(splitter_, 1);
+  connect(splitter_, &QSplitter::splitterMoved, this, [this] { userSplit_ = true; });
 
   connect(allButton_, &QPushButton::clicked, this, [this] { AllButtonClick(); });
   connect(refineButton_, &QPushButton::clicked, this, [this] { RefineButtonClick(); });
@@ -181,12 +195,26 @@ int TComparePage::SelectedRow() const {
 
 void TComparePage::Show(std::vector<TCompareRow> rows) {
   model_->SetRows(std::move(rows));
-  table_->resizeColumnsToContents();
+  FitColumns(*table_, kWidestColumn);
+  Split();
   if (model_->rowCount() > 0) table_->selectRow(0);
   paintBox_->update();
   // The methods filled their fields and model curve: the other pages show them.
   state_.Repaint(kAllPaintBoxes);
   state_.Changed();
+}
+
+void TComparePage::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  FitColumns(*table_, kWidestColumn);
+  Split();
+}
+
+void TComparePage::Split() {
+  if (userSplit_) return;
+  const int total = splitter_->height() - splitter_->handleWidth();
+  const int table = std::min(FullTableHeight(*table_), total * 9 / 20);
+  splitter_->setSizes({table, total - table});
 }
 
 void TComparePage::Clear() {

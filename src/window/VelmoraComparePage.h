@@ -13,6 +13,7 @@
 
 class QPainter;
 class QPushButton;
+class QSplitter;
 class QTableView;
 
 namespace velmora {
@@ -60,7 +61,14 @@ class TComparePage : public QWidget {
   void PaintPlot(orb::TCanvas& canvas, const orb::TRect& box);
   orb::TRect PlotRect() const;
 
+ protected:
+  // The columns and the split follow the page's size.
+  void resizeEvent(QResizeEvent* event) override;
+
  private:
+  // Table and plot share the page: the table as high as its rows need, up
+  // to a little under half, until the user moves the splitter.
+  void Split();
   void Run(bool refine);
   void Show(std::vector<TCompareRow> rows);
   void Paint(QPainter& painter);
@@ -70,6 +78,8 @@ class TComparePage : public QWidget {
   QTableView* table_;
   QPushButton *allButton_, *refineButton_, *copyButton_;
   TPaintBox* paintBox_;
+  QSplitter* splitter_;
+  bool userSplit_ = false;
   TCompareView view_;
 };
 

@@ -57,6 +57,10 @@ class TControllerPage : public QWidget {
   QLineEdit* TauCEdit = nullptr;
   QPushButton* CopyButton = nullptr;
 
+ protected:
+  // The columns follow the page's width.
+  void resizeEvent(QResizeEvent* event) override;
+
  private:
   void Retune();
   void ShowModel();

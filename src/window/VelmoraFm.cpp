@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
+#include <QSplitter>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QToolBar>
@@ -441,13 +442,25 @@ QWidget* TForm1::CreateAnalysisPage() {
 QWidget* TForm1::CreateIdentificationPage() {
   QWidget* page = Page("TabSheet4");
   QVBoxLayout* layout = PageLayout(page);
-  layout->addWidget(PlotArea(4, page), 1);
+  // In a small window the fields scroll, so that the plot keeps room to be read.
+  auto* splitter = new QSplitter(Qt::Vertical, page);
+  splitter->setObjectName("IdentificationSplitter");
+  splitter->setChildrenCollapsible(false);
+  QScrollArea* plot = PlotArea(4, page);
+  plot->setMinimumHeight(150);
+  splitter->addWidget(plot);
   PageControl2 = new QTabWidget(page);
   PageControl2->setObjectName("PageControl2");
-  for (int i = 0; i < static_cast<int>(state_.PageControl2Captions.size()); ++i)
-    PageControl2->addTab(CreateMethodPage(i),
-                         QString::fromStdString(state_.PageControl2Captions.at(i)));
-  layout->addWidget(PageControl2);
+  for (int i = 0; i < static_cast<int>(state_.PageControl2Captions.size()); ++i) {
+    auto* fields = new QScrollArea;
+    fields->setFrameShape(QFrame::NoFrame);
+    fields->setWidgetResizable(true);
+    fields->setWidget(CreateMethodPage(i));
+    PageControl2->addTab(fields, QString::fromStdString(state_.PageControl2Captions.at(i)));
+  }
+  splitter->addWidget(PageControl2);
+  splitter->setStretchFactor(0, 1);
+  layout->addWidget(splitter, 1);
   return page;
 }
 

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -34,6 +35,7 @@
 #include "window/VelmoraComparePage.h"
 #include "window/VelmoraControllerPage.h"
 #include "window/VelmoraFm.h"
+#include "window/VelmoraTableLayout.h"
 #include "window/VelmoraViewsBinding.h"
 
 int main(int argc, char** argv) {
@@ -229,6 +231,39 @@ TEST_F(WindowFlow, EachConstructionLabelIsDrawnOnce) {
   }
   EXPECT_EQ(t1, 1);
   EXPECT_EQ(t2, 1);
+}
+
+// At the window's first size all eight rows of "Vergleich" show, ranked by
+// the column beside the method; "Regler" gives its reason beside the rule;
+// no header is cut.
+TEST_F(WindowFlow, VergleichAndReglerAreReadableAtTheFirstSize) {
+  form.resize(565, 527);
+  HostRun(form.State(), kPlant);
+  Click("AnalyzeButton");
+  form.SetActivePageIndex(4);
+  CompareAndTune();
+  Click("RefineButton");
+  QApplication::processEvents();
+  auto* compare = Child<QTableView>("CompareTable");
+  EXPECT_GE(compare->height(), FullTableHeight(*compare));
+  EXPECT_EQ(compare->horizontalHeader()->logicalIndex(1), TCompareTableModel::kRefinedFqs);
+  form.SetActivePageIndex(5);
+  QApplication::processEvents();
+  auto* controllers = Child<QTableView>("ControllerTable");
+  EXPECT_EQ(controllers->horizontalHeader()->logicalIndex(2),
+            controllers->model()->columnCount() - 1);
+  EXPECT_EQ(
+      controllers->model()->headerData(controllers->model()->columnCount() - 1, Qt::Horizontal),
+      "Hinweis");
+  for (QTableView* table : {compare, controllers}) {
+    const QHeaderView& header = *table->horizontalHeader();
+    for (int column = 0; column < header.count(); ++column) {
+      const QString title = table->model()->headerData(column, Qt::Horizontal).toString();
+      EXPECT_GE(header.sectionSize(column), header.fontMetrics().horizontalAdvance(title))
+          << title.toStdString();
+    }
+  }
+  EXPECT_GE(form.ControllerPage->PaintBox->height(), 150);
 }
 
 // "Messung laden…" lists the curve files' pattern once, opens where the last
