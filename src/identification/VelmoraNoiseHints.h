@@ -16,8 +16,8 @@ namespace velmora {
 // 0.042 %, and exceeds a thousandth in about one recording in fifty.
 inline constexpr long double kNoiseTolerance = 3e-4L;
 
-// The percentage as the German texts write it: two significant digits and a
-// decimal comma ("1,2"), independent of the locale.
+// The percentage with two significant digits and the decimal point of the
+// fields ("1.2"), independent of the locale.
 std::string PercentText(long double relative);
 
 // The hint for a failed analysis, or "" while the noise is tolerable.

@@ -23,6 +23,7 @@
 #include <exception>
 
 #include "identification/VelmoraIdent.h"
+#include "state/VelmoraMethodFields.h"
 #include "state/VelmoraNorm.h"
 #include "window/VelmoraComparePage.h"
 #include "window/VelmoraControllerPage.h"
@@ -268,7 +269,25 @@ QWidget* TForm1::FieldWidget(orb::TNumericEdit& field, const char* name, QWidget
   const auto* real = dynamic_cast<const orb::TRealEdit*>(&field);
   const char* widest = !real ? "-000" : real->Format == "%8.3g" ? "-0.00e-000" : "-0.000e-000";
   widget->setFixedWidth(widget->fontMetrics().horizontalAdvance(widest) + 10);
+  widget->SetUnit(UnitText(FieldUnit(name)));
   return widget;
+}
+
+QString TForm1::UnitText(TFieldUnit unit) const {
+  const QString time = QString::fromStdString(state_.TimeUnit);
+  switch (unit) {
+    case TFieldUnit::kTime:
+      return time;
+    case TFieldUnit::kFrequency:
+      return "rad/" + time;
+    default:
+      return {};
+  }
+}
+
+void TForm1::ShowUnits() {
+  for (orb::TFieldEdit* field : fieldWidgets_)
+    field->SetUnit(UnitText(FieldUnit(field->objectName().toStdString())));
 }
 
 QRadioButton* TForm1::Radio(const char* name, const char* caption, QButtonGroup* group,
@@ -498,6 +517,7 @@ void TForm1::StateChanged() {
   toolButton5_->setChecked(state_.ToolButton5Down);
   toolButton11_->setChecked(state_.ToolButton11Down);
   ShowMeasuredState();
+  ShowUnits();
 }
 
 // --- Commands of the window -------------------------------------------------

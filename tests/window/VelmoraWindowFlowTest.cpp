@@ -37,6 +37,7 @@
 #include "window/VelmoraFm.h"
 #include "window/VelmoraTableLayout.h"
 #include "window/VelmoraViewsBinding.h"
+#include "window/fields/OrbFieldEdit.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
@@ -162,6 +163,22 @@ TEST_F(WindowFlow, ADecimalCommaTypedIntoT1GivesItsNumber) {
   Click("Button2");
   EXPECT_EQ(form.State().tStartEdit.Text(), "0.95");
   EXPECT_TRUE(messages.Messages.empty());
+}
+
+// Times carry the time unit of the recording, frequencies radians per it; a
+// hint of the last run goes with the next one.
+TEST_F(WindowFlow, FieldsCarryTheirUnitsAndTheStatusBelongsToTheRun) {
+  const std::pair<const char*, QString> units[] = {
+      {"t1CursorEdit", "s"}, {"tEndEdit", "s"},   {"dtNormEdit", "s"}, {"TuEdit", "s"},
+      {"TauEdit", "s"},      {"w0Edit", "rad/s"}, {"KSEdit", ""},      {"FQSKuepfEdit", ""},
+      {"In1CursorEdit", ""}, {"nEdit", ""}};
+  for (const auto& [name, unit] : units)
+    EXPECT_EQ(Child<orb::TFieldEdit>(name)->Unit(), unit) << name;
+  form.State().HintText = "Die Messung ist verrauscht";
+  form.State().StatusText = "Modell in die Zwischenablage kopiert.";
+  HostRun(form.State(), kPlant);
+  EXPECT_TRUE(Child<QLabel>("HintPanel")->text().isEmpty());
+  EXPECT_EQ(Child<QLabel>("StatusPanel0")->text(), "Fertig.");
 }
 
 // The PDF's pixels: the markers in the navy and green of the screen, and a
