@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <utility>
 
 #include <strings.h>
 
@@ -20,6 +21,15 @@ void UpdateMeasurement(TBlockState& state) {
   if (state.SmoothCB)
     state.FSmoothing = SmoothResponse(state.FNormOutput, state.FSmoothOutput, state.SmoothWidth,
                                       state.FNoise.Sigma);
+  // A reverse-acting plant (a cooler) is analysed as its mirror image; the
+  // smoother treats either direction alike, so the smoothed copy is mirrored.
+  state.FMirrored = state.MeasuredMode && n > 0 && FinalLevel(y, n) < 0;
+  if (!state.FMirrored) return;
+  const orb::TSingleList& source = state.SmoothCB ? state.FSmoothOutput : state.FNormOutput;
+  orb::TSingleList mirrored;
+  float* out = mirrored.Extend(source.Count());
+  for (int32_t i = 0; i < source.Count(); ++i) out[i] = -source[i];
+  state.FSmoothOutput = std::move(mirrored);
 }
 
 void SmoothCBClick(TBlockState& state) {

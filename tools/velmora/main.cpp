@@ -12,6 +12,8 @@
 #include <QBuffer>
 #include <QGuiApplication>
 
+#include "compare/VelmoraBestModel.h"
+#include "components/OrbConfig.h"
 #include "components/OrbFamily.h"
 #include "design/VelmoraControllerText.h"
 #include "tools/velmora/VelmoraCommandLine.h"
@@ -25,48 +27,57 @@ namespace {
 
 using velmora::TIdentifyOptions;
 
-// One image as dir/name.png under the command line's write policy; the error, or "".
-std::string WritePng(const QImage& image, const std::string& dir, const std::string& name,
-                     const std::string& plot) {
+// One image as dir/name.png into the set, which keeps a failure to write.
+void AddPng(const QImage& image, const std::string& dir, const std::string& name,
+            velmora::TOutputSet& files) {
   QByteArray png;
   QBuffer buffer(&png);
   buffer.open(QIODevice::WriteOnly);
-  std::string error;
-  if (!image.save(&buffer, "PNG"))
-    error = "cannot encode plot " + plot;
-  else
-    velmora::WriteOutputFile(velmora::PathInFolder(dir, name + ".png"),
-                             std::string_view(png.constData(), png.size()), error);
-  return error;
+  if (image.isNull())
+    throw velmora::EOutputError("cannot draw the plot " + name + ": out of memory");
+  if (!image.save(&buffer, "PNG")) throw velmora::EOutputError("cannot encode the plot " + name);
+  files.Add(velmora::PathInFolder(dir, name + ".png"),
+            std::string_view(png.constData(), png.size()));
+}
+
+// Qt's own handler of its messages, passed everything but one note.
+QtMessageHandler qtMessages = nullptr;
+
+// Qt's note on a system without a runtime folder, which an offscreen run does not need.
+void QuietRuntimeFolderNote(QtMsgType type, const QMessageLogContext& context,
+                            const QString& message) {
+  if (!message.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR not set")))
+    qtMessages(type, context, message);
 }
 
 // The plots are drawn by the window's own routines, which need a GUI
-// application; without a display it runs offscreen. Returns the error of the
-// first image that could not be written. With a comparison, its plot follows,
-// and with the controllers theirs.
-std::string WritePlotImages(velmora::TBlockState& state, const std::string& dir,
-                            const std::optional<std::vector<velmora::TCompareRow>>& comparison,
-                            const std::optional<velmora::TTuneResult>& tuned) {
+// application; without a display it runs offscreen. All of them are written,
+// or none: a plot that cannot be drawn or written throws EOutputError. With a
+// comparison, its plot follows, and with the controllers theirs.
+void WritePlotImages(velmora::TBlockState& state, const std::string& dir,
+                     const std::optional<std::vector<velmora::TCompareRow>>& comparison,
+                     const std::optional<velmora::TTuneResult>& tuned) {
   if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  qtMessages = qInstallMessageHandler(QuietRuntimeFolderNote);
   static int argc = 1;
   static char name[] = "velmora";
   static char* argv[] = {name, nullptr};
   QGuiApplication application(argc, argv);
   velmora::TPlotViews views(state);
-  for (int n = 1; n <= 4; ++n) {
-    const std::string error = WritePng(velmora::RenderPlot(views, n, velmora::kPlotImageSize), dir,
-                                       "PaintBox" + std::to_string(n), std::to_string(n));
-    if (!error.empty()) return error;
+  velmora::TOutputSet files;
+  for (int n = 1; n <= 4; ++n)
+    AddPng(velmora::RenderPlot(views, n, velmora::kPlotImageSize), dir,
+           "PaintBox" + std::to_string(n), files);
+  if (comparison)
+    AddPng(velmora::RenderComparePlot(state, *comparison, velmora::kPlotImageSize), dir,
+           "Vergleich", files);
+  if (comparison && tuned) {
+    const auto selected = velmora::DefaultSelection(tuned->Rows);
+    AddPng(velmora::RenderControllerPlot(tuned->Rows, selected, velmora::kPlotImageSize), dir,
+           "Regler", files);
   }
-  if (!comparison) return "";
-  const std::string error =
-      WritePng(velmora::RenderComparePlot(state, *comparison, velmora::kPlotImageSize), dir,
-               "Vergleich", "Vergleich");
-  if (!error.empty() || !tuned) return error;
-  const auto selected = velmora::DefaultSelection(tuned->Rows);
-  return WritePng(velmora::RenderControllerPlot(tuned->Rows, selected, velmora::kPlotImageSize),
-                  dir, "Regler", "Regler");
+  if (!files.Commit()) throw velmora::EOutputError(files.Error());
 }
 
 // The output folders exist before any work starts, so that a folder that cannot
@@ -78,15 +89,42 @@ void CreateFolder(const std::optional<std::string>& dir) {
     throw std::invalid_argument("cannot create the folder " + *dir + ": " + error.message());
 }
 
+// The refined models on the second recording of --validate, normalised with
+// the same options; its own method commands run unseen.
+std::vector<velmora::TValidation> ValidateOn(const std::string& file,
+                                             const TIdentifyOptions& options,
+                                             const velmora::TBlockState& state,
+                                             const std::vector<velmora::TCompareRow>& rows,
+                                             velmora::TBlockState& second) {
+  velmora::TRecordingFile recording(file);
+  if (recording.Descriptor() < 0)
+    throw std::invalid_argument("cannot read " + file + ": " + std::strerror(errno));
+  TIdentifyOptions quiet = options;
+  quiet.CurvesDir.reset();
+  velmora::TMessageCollector messages;
+  try {
+    velmora::RunIdentify(
+        second,
+        [&](velmora::IRecordingSink& sink) {
+          velmora::ReadRecording(recording.Descriptor(), sink);
+        },
+        quiet, messages);
+  } catch (const velmora::ERecordingError& e) {
+    throw std::invalid_argument(file + ": " + e.what());
+  }
+  return velmora::Validate(state, rows, second);
+}
+
 int Identify(const velmora::TCommandLine& line) {
   const std::string& file = line.File;
   const bool demo = line.Demo;
   const std::optional<std::string>& plots = line.Plots;
-  const std::string name = demo ? std::string("demo") : file;
+  const std::string name = demo ? std::string("demo") : velmora::QuotedName(file);
   const std::string demoText = demo ? velmora::DemoRecording() : std::string();
   velmora::TRecordingFile recording(demo ? std::string() : file);
   if (!demo && recording.Descriptor() < 0) {
-    std::cerr << "velmora: cannot read " << file << ": " << std::strerror(errno) << "\n";
+    std::cerr << "velmora: cannot read " << velmora::QuotedName(file) << ": "
+              << std::strerror(errno) << "\n";
     return 2;
   }
   try {
@@ -105,29 +143,34 @@ int Identify(const velmora::TCommandLine& line) {
         },
         resolved, messages);
     std::optional<std::vector<velmora::TCompareRow>> comparison;
-    if (line.Compare || line.Refine || line.Tune)
-      comparison = velmora::CompareAll(state, line.Refine || line.Tune);
+    if (line.Compare || line.Refine || line.Tune || line.Validate)
+      comparison = velmora::CompareAll(state, line.Refine || line.Tune || line.Validate);
+    velmora::TBlockState second;
+    std::optional<std::vector<velmora::TValidation>> validation;
+    if (line.Validate)
+      validation = ValidateOn(*line.Validate, resolved, state, *comparison, second);
     std::optional<velmora::TTuneResult> tuned;
     if (line.Tune) {
       tuned = velmora::TuneBestModel(*comparison, state, line.TauC);
       if (!tuned->Model) messages.Entries.push_back({"tune", velmora::kNoTuneModelText});
     }
-    const std::string plotError = plots ? WritePlotImages(state, *plots, comparison, tuned) : "";
+    if (plots) WritePlotImages(state, *plots, comparison, tuned);
     if (line.Json) {
       auto report = velmora::JsonReport(state, messages);
       if (comparison) velmora::AddComparisonJson(report, *comparison);
       if (tuned) velmora::AddControllerJson(report, *tuned);
+      if (validation) velmora::AddValidationJson(report, *validation, *comparison);
       // Typed field texts need not be UTF-8: they are printed with U+FFFD.
       std::cout << report.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace)
                 << "\n";
     } else {
       std::cout << velmora::TextReport(state, messages, resolved);
-      if (comparison) std::cout << "\n" << velmora::ComparisonTable(*comparison);
+      if (comparison)
+        std::cout << "\n"
+                  << velmora::ComparisonTable(*comparison)
+                  << velmora::NotSettledNote(state, *comparison);
       if (tuned) std::cout << "\n" << velmora::ControllerTable(*tuned);
-    }
-    if (!plotError.empty()) {
-      std::cerr << "velmora: " << plotError << "\n";
-      return 2;
+      if (validation) std::cout << "\n" << velmora::ValidationTable(*validation, *comparison);
     }
   } catch (const velmora::ERecordingError& e) {
     std::cerr << "velmora: " << name << ": " << e.what() << "\n";
@@ -135,13 +178,32 @@ int Identify(const velmora::TCommandLine& line) {
   } catch (const std::invalid_argument& e) {
     std::cerr << "velmora: " << e.what() << "\n";
     return 2;
+  } catch (const velmora::EOutputError& e) {
+    std::cerr << "velmora: " << e.what() << "\n";
+    return 2;
   }
   return 0;
 }
 
+// A report that did not reach standard output (a full disk, a closed
+// descriptor) is a failure like any other.
+int CheckStandardOutput(int status) {
+  errno = 0;
+  std::cout.flush();
+  if (status != 0 || std::cout) return status;
+  std::cerr << "velmora: cannot write the standard output"
+            << (errno != 0 ? std::string(": ") + std::strerror(errno) : std::string()) << "\n";
+  return 2;
+}
+
 // The family settings and the string library, as the block library loads them.
 struct TFamilyModules {
-  TFamilyModules() { orb::InitFamilyModules(); }
+  TFamilyModules() {
+    orb::InitFamilyModules();
+    if (orb::FamilySettingsCut())
+      std::cerr << "velmora: " << velmora::QuotedName(orb::FamilySettingsPath())
+                << ": only the first " << orb::kMaxSettingsBytes / 1024 << " KiB are read\n";
+  }
   ~TFamilyModules() { orb::DoneFamilyModules(); }
 };
 
@@ -159,13 +221,14 @@ int Main(int argc, char** argv) {
   }
   const TFamilyModules family;
   velmora::RemoveTemporariesOnSignals();
-  if (*line.IdentifyCommand) return Identify(line);
-  return velmora::RunSimulate(line.Simulate);
+  if (*line.IdentifyCommand) return CheckStandardOutput(Identify(line));
+  return CheckStandardOutput(velmora::RunSimulate(line.Simulate));
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  velmora::KeepStandardDescriptors();
   try {
     return Main(argc, argv);
   } catch (const std::bad_alloc&) {
