@@ -55,17 +55,19 @@ const std::array kColumns{
     TControllerColumn{"Tn", "Nachstellzeit",
                       [](const TRow& r) {
                         return Value(Setting(r, &TController::Tn, r.Type != TControllerType::kP));
-                      }},
+                      },
+                      TFieldUnit::kTime},
     TControllerColumn{"Tv", "Vorhaltzeit",
                       [](const TRow& r) {
                         return Value(Setting(r, &TController::Tv, r.Type == TControllerType::kPID));
-                      }},
+                      },
+                      TFieldUnit::kTime},
     TControllerColumn{
         "Überschw. %", "Überschwingen der Führungssprungantwort in %",
         [](const TRow& r) { return Value(Measure(r, &TLoopResponse::Overshoot), 3); }},
-    TControllerColumn{
-        "Ausregelzeit", "Ausregelzeit der Führungssprungantwort (2 %-Band)",
-        [](const TRow& r) { return Value(Measure(r, &TLoopResponse::SettlingTime)); }},
+    TControllerColumn{"Ausregelzeit", "Ausregelzeit der Führungssprungantwort (2 %-Band)",
+                      [](const TRow& r) { return Value(Measure(r, &TLoopResponse::SettlingTime)); },
+                      TFieldUnit::kTime},
     TControllerColumn{"IAE Führung", "Betragsintegral der Regelabweichung, Sollwertsprung",
                       [](const TRow& r) { return Value(Measure(r, &TLoopResponse::IaeSetpoint)); }},
     TControllerColumn{"IAE Störung",
@@ -85,7 +87,8 @@ const std::array kColumns{
     TControllerColumn{"ωπ", "Frequenz, bei der die Phase des offenen Kreises −180° erreicht",
                       [](const TRow& r) {
                         return Value(Stable(r) ? r.Robustness->PhaseCrossover : std::nullopt, 3);
-                      }},
+                      },
+                      TFieldUnit::kFrequency},
     TControllerColumn{"Phasen-Res. °",
                       "Phasenreserve: "
                       "Abstand der Phase von −180° bei der Durchtrittsfrequenz",
@@ -96,7 +99,8 @@ const std::array kColumns{
     TControllerColumn{"ωD", "Durchtrittsfrequenz, bei der |L| = 1",
                       [](const TRow& r) {
                         return Value(Stable(r) ? r.Robustness->GainCrossover : std::nullopt, 3);
-                      }},
+                      },
+                      TFieldUnit::kFrequency},
     TControllerColumn{"Hinweis", "Warum eine Regel nicht anwendbar ist oder der Kreis nicht taugt",
                       Note},
 };

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "control/VelmoraControllers.h"
+#include "state/VelmoraMethodFields.h"
 
 namespace velmora {
 
@@ -18,6 +19,7 @@ struct TControllerColumn {
   const char* Title;
   const char* Hint;  // the title's meaning, for a tooltip
   std::string (*Cell)(const TControllerRow& row);
+  TFieldUnit Unit = TFieldUnit::kNone;  // what the numbers are measured in
 };
 std::span<const TControllerColumn> ControllerColumns();
 

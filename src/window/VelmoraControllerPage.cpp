@@ -183,6 +183,7 @@ orb::TRect TControllerPage::PlotRect() const {
 void FollowComparison(TControllerPage& page, const TComparePage& compare, TBlockState& state) {
   auto* table = compare.findChild<QTableView*>("CompareTable");
   auto follow = [&page, &compare, &state] {
+    page.SetTimeUnit(state.TimeUnit);
     page.SetModel(ComparisonModel(compare.Model().Rows(), compare.SelectedRow(), state));
   };
   // A reset without rows selects none, a new ranking selects its best row.

@@ -35,6 +35,7 @@ class TControllerPage : public QWidget {
   const std::optional<TDesignModel>& Model() const { return model_; }
 
   const TControllerTableModel& Table() const { return table_; }
+  void SetTimeUnit(const std::string& unit) { table_.SetTimeUnit(unit); }
   // The selected rows in table order.
   std::vector<int> SelectedRows() const;
   void SelectRows(const std::vector<int>& rows);

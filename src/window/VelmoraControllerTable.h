@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QAbstractTableModel>
+#include <string>
 #include <vector>
 
 #include "control/VelmoraControllers.h"
@@ -15,6 +16,8 @@ class TControllerTableModel : public QAbstractTableModel {
   explicit TControllerTableModel(QObject* parent = nullptr);
 
   void SetRows(std::vector<TControllerRow> rows);
+  // The time unit of the recording, which the headers of times and frequencies name.
+  void SetTimeUnit(const std::string& unit);
   const std::vector<TControllerRow>& Rows() const { return rows_; }
 
   int rowCount(const QModelIndex& parent = {}) const override;
@@ -25,6 +28,7 @@ class TControllerTableModel : public QAbstractTableModel {
 
  private:
   std::vector<TControllerRow> rows_;
+  std::string timeUnit_ = "s";
 };
 
 }  // namespace velmora

@@ -269,25 +269,13 @@ QWidget* TForm1::FieldWidget(orb::TNumericEdit& field, const char* name, QWidget
   const auto* real = dynamic_cast<const orb::TRealEdit*>(&field);
   const char* widest = !real ? "-000" : real->Format == "%8.3g" ? "-0.00e-000" : "-0.000e-000";
   widget->setFixedWidth(widget->fontMetrics().horizontalAdvance(widest) + 10);
-  widget->SetUnit(UnitText(FieldUnit(name)));
+  widget->SetUnit(UnitText(FieldUnit(name), state_.TimeUnit));
   return widget;
-}
-
-QString TForm1::UnitText(TFieldUnit unit) const {
-  const QString time = QString::fromStdString(state_.TimeUnit);
-  switch (unit) {
-    case TFieldUnit::kTime:
-      return time;
-    case TFieldUnit::kFrequency:
-      return "rad/" + time;
-    default:
-      return {};
-  }
 }
 
 void TForm1::ShowUnits() {
   for (orb::TFieldEdit* field : fieldWidgets_)
-    field->SetUnit(UnitText(FieldUnit(field->objectName().toStdString())));
+    field->SetUnit(UnitText(FieldUnit(field->objectName().toStdString()), state_.TimeUnit));
 }
 
 QRadioButton* TForm1::Radio(const char* name, const char* caption, QButtonGroup* group,

@@ -12,7 +12,6 @@
 #include <functional>
 #include <vector>
 
-#include "state/VelmoraMethodFields.h"
 #include "state/VelmoraState.h"
 #include "window/VelmoraMessageBox.h"
 #include "window/VelmoraPaintBox.h"
@@ -139,8 +138,7 @@ class TForm1 : public QWidget, public IBlockView {
   void ShowMeasuredState();
   QPushButton* LoadMeasurementButton(QWidget* parent);
   QRadioButton* Radio(const char* name, const char* caption, QButtonGroup* group, QWidget* parent);
-  // A field's unit as it reads beside its number, in the recording's time unit.
-  QString UnitText(TFieldUnit unit) const;
+  // Each field's unit in the recording's time unit.
   void ShowUnits();
   void RunCommand(const std::function<void(TBlockState&)>& command);
 

@@ -281,6 +281,13 @@ TEST_F(WindowFlow, VergleichAndReglerAreReadableAtTheFirstSize) {
     }
   }
   EXPECT_GE(form.ControllerPage->PaintBox->height(), 150);
+  // Times and frequencies name their units.
+  QStringList titles;
+  for (int column = 0; column < controllers->model()->columnCount(); ++column)
+    titles << controllers->model()->headerData(column, Qt::Horizontal).toString();
+  for (const char* title :
+       {"Kp", "Tn [s]", "Tv [s]", "Ausregelzeit [s]", "ωπ [rad/s]", "ωD [rad/s]"})
+    EXPECT_TRUE(titles.contains(QString::fromUtf8(title))) << title;
 }
 
 // "Messung laden…" lists the curve files' pattern once, opens where the last
