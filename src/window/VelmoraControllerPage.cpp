@@ -1,5 +1,6 @@
 #include "window/VelmoraControllerPage.h"
 
+#include <QCheckBox>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -83,8 +84,13 @@ TControllerPage::TControllerPage(QWidget* parent) : QWidget(parent), table_(this
   CopyButton = new QPushButton("Regler kopieren", this);
   CopyButton->setObjectName("CopyControllerButton");
   connect(CopyButton, &QPushButton::clicked, this, [this] { CopyButtonClick(); });
+  InputCheck = new QCheckBox("Stellgröße u(t)", this);
+  InputCheck->setObjectName("ControllerInputCheck");
+  InputCheck->setToolTip("Die Stellgröße der gewählten Regler unter der Regelgröße zeigen");
+  connect(InputCheck, &QCheckBox::toggled, PaintBox, [this] { PaintBox->update(); });
   panel->addWidget(label);
   panel->addWidget(TauCEdit);
+  panel->addWidget(InputCheck);
   panel->addStretch();
   panel->addWidget(CopyButton);
   layout->addLayout(panel);
@@ -94,7 +100,6 @@ TControllerPage::TControllerPage(QWidget* parent) : QWidget(parent), table_(this
 
 void TControllerPage::SetModel(std::optional<TDesignModel> model) {
   model_ = std::move(model);
-  ShowModel();
   Retune();
 }
 
@@ -142,13 +147,14 @@ void TControllerPage::Retune() {
   std::vector<TControllerRow> rows;
   // A handler never lets an error escape into the host's event loop.
   try {
-    if (model_) rows = TuneControllers(model_->Plant, TauC());
+    if (model_) rows = TuneControllers(model_->Plant, TauC(), model_->Box);
   } catch (const std::exception& error) {
     orb::MessageSink().ShowMessageBox(error.what(), "Velmora", orb::kMbIconStop);
   }
   table_.SetRows(std::move(rows));
   FitColumns(*TableView, kWidestColumn);
   SelectRows(kept.empty() ? DefaultSelection(table_.Rows()) : kept);
+  ShowModel();
   SelectionChanged();
 }
 
@@ -157,9 +163,12 @@ void TControllerPage::ShowModel() {
     ModelLabel->setText(kNoDesignModelText);
     return;
   }
-  ModelLabel->setText(QString::fromStdString("Modell (" + model_->Source + "): " + model_->Formula +
-                                             "\nRegeln lesen " +
-                                             DescriptionText(model_->Plant.FirstOrder)));
+  std::string text = "Modell (" + model_->Source + "): " + model_->Formula + "\nRegeln lesen " +
+                     DescriptionText(model_->Plant.FirstOrder) + "; Regler " + kControllerFormText +
+                     "; Zeiten in s";
+  if (const std::string tauC = TauCText(table_.Rows()); !tauC.empty()) text += "; " + tauC;
+  text += "; " + UncertaintyText(model_->Box);
+  ModelLabel->setText(QString::fromStdString(text));
 }
 
 void TControllerPage::SelectionChanged() {
@@ -173,7 +182,8 @@ void TControllerPage::Paint(QPainter& painter) {
 }
 
 void TControllerPage::PaintPlot(orb::TCanvas& canvas, const orb::TRect& box) const {
-  PaintControllerPlot(canvas, box, LoopCurves(table_.Rows(), SelectedRows()));
+  PaintControllerPlot(canvas, box, LoopCurves(table_.Rows(), SelectedRows()),
+                      InputCheck->isChecked());
 }
 
 orb::TRect TControllerPage::PlotRect() const {
@@ -183,7 +193,6 @@ orb::TRect TControllerPage::PlotRect() const {
 void FollowComparison(TControllerPage& page, const TComparePage& compare, TBlockState& state) {
   auto* table = compare.findChild<QTableView*>("CompareTable");
   auto follow = [&page, &compare, &state] {
-    page.SetTimeUnit(state.TimeUnit);
     page.SetModel(ComparisonModel(compare.Model().Rows(), compare.SelectedRow(), state));
   };
   // A reset without rows selects none, a new ranking selects its best row.

@@ -4,7 +4,6 @@
 #include <QColor>
 
 #include "design/VelmoraControllerText.h"
-#include "window/VelmoraFormLayout.h"
 
 namespace velmora {
 
@@ -22,12 +21,6 @@ void TControllerTableModel::SetRows(std::vector<TControllerRow> rows) {
   beginResetModel();
   rows_ = std::move(rows);
   endResetModel();
-}
-
-void TControllerTableModel::SetTimeUnit(const std::string& unit) {
-  if (unit == timeUnit_) return;
-  timeUnit_ = unit;
-  emit headerDataChanged(Qt::Horizontal, 0, columnCount() - 1);
 }
 
 int TControllerTableModel::rowCount(const QModelIndex& parent) const {
@@ -64,10 +57,7 @@ QVariant TControllerTableModel::headerData(int section, Qt::Orientation orientat
                                            int role) const {
   if (orientation != Qt::Horizontal || section < 0 || section >= columnCount()) return {};
   const TControllerColumn& column = ControllerColumns()[static_cast<size_t>(section)];
-  if (role == Qt::DisplayRole) {
-    const QString unit = UnitText(column.Unit, timeUnit_);
-    return QString::fromUtf8(column.Title) + (unit.isEmpty() ? "" : " [" + unit + "]");
-  }
+  if (role == Qt::DisplayRole) return QString::fromUtf8(column.Title);
   if (role == Qt::ToolTipRole) return QString::fromUtf8(column.Hint);
   return {};
 }

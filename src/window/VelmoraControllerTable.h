@@ -4,7 +4,6 @@
 #pragma once
 
 #include <QAbstractTableModel>
-#include <string>
 #include <vector>
 
 #include "control/VelmoraControllers.h"
@@ -16,8 +15,6 @@ class TControllerTableModel : public QAbstractTableModel {
   explicit TControllerTableModel(QObject* parent = nullptr);
 
   void SetRows(std::vector<TControllerRow> rows);
-  // The time unit of the recording, which the headers of times and frequencies name.
-  void SetTimeUnit(const std::string& unit);
   const std::vector<TControllerRow>& Rows() const { return rows_; }
 
   int rowCount(const QModelIndex& parent = {}) const override;
@@ -28,7 +25,6 @@ class TControllerTableModel : public QAbstractTableModel {
 
  private:
   std::vector<TControllerRow> rows_;
-  std::string timeUnit_ = "s";
 };
 
 }  // namespace velmora
