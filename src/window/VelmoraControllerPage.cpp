@@ -43,6 +43,7 @@ TControllerPage::TControllerPage(QWidget* parent) : QWidget(parent), table_(this
   ModelLabel = new QLabel(this);
   ModelLabel->setObjectName("ControllerModelLabel");
   ModelLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  ModelLabel->setWordWrap(true);  // a long description never widens the window
   ModelLabel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
   layout->addWidget(ModelLabel);
 
@@ -66,6 +67,7 @@ TControllerPage::TControllerPage(QWidget* parent) : QWidget(parent), table_(this
   splitter->addWidget(TableView);
   splitter->setStretchFactor(0, 3);
   splitter->setStretchFactor(1, 2);
+  splitter->setSizes({2000, 1000});  // scaled to the page when it is laid out
   layout->addWidget(splitter, 1);
   PaintBox->OnPaint = [this](QPainter& painter) { Paint(painter); };
   connect(TableView->selectionModel(), &QItemSelectionModel::selectionChanged, this,
