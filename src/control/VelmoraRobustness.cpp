@@ -8,6 +8,8 @@
 #include <Eigen/Dense>
 #include <unsupported/Eigen/Polynomials>
 
+#include "components/OrbFixedMath.h"
+
 namespace velmora {
 
 namespace {
@@ -85,7 +87,7 @@ class TSweep {
  private:
   void Append(TPoint b, int depth) {
     const TPoint a = Points.back();
-    const double d = std::arg((1.0 + b.L) / (1.0 + a.L));
+    const double d = orb::fixed::Arg((1.0 + b.L) / (1.0 + a.L));
     if (!std::isfinite(d) || Points.size() >= kMaxPoints) {
       Failed = true;
       return;
@@ -114,7 +116,7 @@ class TSweep {
 // rotation can no longer wind 1 + L around 0.
 void RunSweep(TSweep& sweep, double wMax, double sigma, const TPlantTransfer& plant,
               double gainAtInfinity) {
-  const double ratio = std::pow(10.0, 1 / kPointsPerDecade);
+  const double ratio = orb::fixed::Pow(10.0, 1 / kPointsPerDecade);
   const double delay = plant.DeadTime;
   const double stopGain = std::max(0.5, (1 + gainAtInfinity) / 2);
   double w = sigma / 10;
@@ -189,7 +191,7 @@ void FindMargins(const std::vector<TPoint>& pts, const std::function<TComplex(do
     const double a = pts[i - 1].W, b = pts[i].W;
     if ((std::abs(pts[i - 1].L) - 1) * (std::abs(pts[i].L) - 1) < 0) {
       if (const auto w = Bisect(gainLess1, a, b)) {
-        double pm = std::arg(loop(*w)) + kPi;
+        double pm = orb::fixed::Arg(loop(*w)) + kPi;
         if (pm > kPi) pm -= 2 * kPi;
         pm *= 180 / kPi;
         if (!r.PhaseMargin || pm < *r.PhaseMargin) {
