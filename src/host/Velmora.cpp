@@ -14,6 +14,7 @@
 #include "host/VelmoraExports.h"
 #include "host/VelmoraHost.h"
 #include "host/VelmoraSysFile.h"
+#include "plot/qt/OrbOffscreen.h"
 #include "state/VelmoraRun.h"
 #include "window/VelmoraDesktop.h"
 #include "window/VelmoraFm.h"
@@ -55,8 +56,7 @@ inline TForm1* FormOf(const void* block) {
 // ours, offscreen where there is no display to open.
 void EnsureApplication() {
   if (QApplication::instance()) return;
-  if (!std::getenv("QT_QPA_PLATFORM") && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  orb::OffscreenWithoutDisplay();
   static int argc = 1;
   static char name[] = "Velmora";
   static char* argv[] = {name, nullptr};

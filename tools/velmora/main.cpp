@@ -14,6 +14,7 @@
 
 #include "components/OrbFamily.h"
 #include "design/VelmoraControllerText.h"
+#include "plot/qt/OrbOffscreen.h"
 #include "tools/velmora/VelmoraCommandLine.h"
 #include "tools/velmora/VelmoraCompareReport.h"
 #include "tools/velmora/VelmoraOutputFile.h"
@@ -47,8 +48,7 @@ std::string WritePng(const QImage& image, const std::string& dir, const std::str
 std::string WritePlotImages(velmora::TBlockState& state, const std::string& dir,
                             const std::optional<std::vector<velmora::TCompareRow>>& comparison,
                             const std::optional<velmora::TTuneResult>& tuned) {
-  if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  orb::OffscreenWithoutDisplay();
   static int argc = 1;
   static char name[] = "velmora";
   static char* argv[] = {name, nullptr};
