@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  g++ cmake ninja-build make pkg-config clang clang-format libclang-rt-14-dev
+  g++ cmake ninja-build make pkg-config clang clang-format clang-tidy libclang-rt-14-dev locales
   qt6-base-dev libgtest-dev libgmock-dev libbenchmark-dev
   nlohmann-json3-dev libcli11-dev libinih-dev fonts-liberation
   libeigen3-dev libsleef-dev qt6-translations-l10n libxcb1-dev xvfb openbox xdotool x11-utils

@@ -1,12 +1,13 @@
 #include "tools/velmora/VelmoraRecording.h"
 
+#include "components/CommaLocale.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <bit>
-#include <clocale>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -206,13 +207,21 @@ TEST(ReadRecording, StepWidthInExtendedPrecision) {
   EXPECT_EQ(lists.StepWidth, std::strtold("0.30000000000000000001", nullptr) - 0.1L);
 }
 
-// Every recording at hand, value by value against the extended parse.
+// The same single, NaN matching any NaN.
+bool SameSingle(float a, float b) {
+  return (std::isnan(a) && std::isnan(b)) ||
+         std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b);
+}
+
+// The well-formed recordings of the fuzz corpus, value by value against the
+// extended parse: a header, comments, every separator, CR LF, NaN, infinities,
+// hexadecimal and out-of-range numbers.
 TEST(ReadRecording, RecordingsAsTheExtendedParseGivesThem) {
-  const std::filesystem::path folder = "/work/recordings";
-  if (!std::filesystem::is_directory(folder)) GTEST_SKIP() << "no recordings";
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    SCOPED_TRACE(entry.path().string());
-    std::ifstream in(entry.path());
+  const std::filesystem::path folder = VELMORA_RECORDING_CORPUS;
+  for (const char* name : {"demo.csv", "separators.txt"}) {
+    SCOPED_TRACE(name);
+    std::ifstream in(folder / name);
+    ASSERT_TRUE(in) << "cannot read " << (folder / name).string();
     std::stringstream buffer;
     buffer << in.rdbuf();
     const TRecordingLists lists = Read(buffer.str());
@@ -228,22 +237,29 @@ TEST(ReadRecording, RecordingsAsTheExtendedParseGivesThem) {
       std::string time, input, output;
       columns >> time >> input >> output;
       ASSERT_LT(n, lists.Input.Count());
-      ASSERT_EQ(lists.Input[n], Reference(input));
-      ASSERT_EQ(lists.Output[n], Reference(output)) << line;
+      ASSERT_PRED2(SameSingle, lists.Input[n], Reference(input)) << line;
+      ASSERT_PRED2(SameSingle, lists.Output[n], Reference(output)) << line;
       ++n;
     }
+    EXPECT_GT(n, 0);
     EXPECT_EQ(n, lists.Input.Count());
   }
 }
 
+// The thread's locale stands in for the process's: both decide what the C
+// library's number parsing takes as the decimal separator.
 TEST(ParseNumber, IgnoresTheProcessLocale) {
-  const char* old = std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
+  locale_t comma = orb::testing::CommaLocale();
+  if (!comma) GTEST_SKIP() << orb::testing::kNoCommaLocale;
+  const locale_t previous = uselocale(comma);
+  EXPECT_EQ(std::strtod("1,5", nullptr), 1.5) << "the locale in force should read a comma";
   long double value = 0;
   EXPECT_TRUE(ParseNumber("1.5", value));
   EXPECT_EQ(value, 1.5L);
   EXPECT_FALSE(ParseNumber("1,5", value));
   EXPECT_FALSE(ParseNumber("", value));
-  if (old) std::setlocale(LC_NUMERIC, "C");
+  uselocale(previous);
+  freelocale(comma);
 }
 
 TEST(DemoRecording, IsAReadableStepResponse) {
