@@ -11,14 +11,9 @@
 #include <optional>
 #include <vector>
 
-namespace velmora {
+#include "simulation/VelmoraTransfer.h"
 
-// G(s) = (Num[0] + Num[1] s + ...) / (Den[0] + Den[1] s + ...) e^(-DeadTime s).
-struct TPlantTransfer {
-  std::vector<double> Num;
-  std::vector<double> Den;
-  double DeadTime = 0;
-};
+namespace velmora {
 
 // K e^(-L s) / (1 + T s), or KI e^(-L s) / s when Integrating (T unused).
 struct TFirstOrder {

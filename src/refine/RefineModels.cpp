@@ -249,9 +249,9 @@ std::vector<double> LagPower(double t, int32_t n) {
 
 }  // namespace
 
-TRationalModel ToRational(const TStepModel& m) {
+TPlantTransfer ToRational(const TStepModel& m) {
   const auto& p = m.Params;
-  TRationalModel r{{p[0]}, {}, m.DeadTime()};
+  TPlantTransfer r{{p[0]}, {}, m.DeadTime()};
   switch (m.Kind) {
     case TStructureKind::kPT1Tt:
       r.Den = LagPower(p[1], 1);
@@ -273,16 +273,6 @@ TRationalModel ToRational(const TStepModel& m) {
       break;
   }
   return r;
-}
-
-orb::TTransferModel ToTransferModel(const TRationalModel& r) {
-  orb::TTransferModel model;
-  model.NumDegree = static_cast<int32_t>(r.Num.size()) - 1;
-  model.DenDegree = static_cast<int32_t>(r.Den.size()) - 1;
-  for (size_t k = 0; k < r.Num.size(); ++k) model.Num[static_cast<int32_t>(k)] = r.Num[k];
-  for (size_t k = 0; k < r.Den.size(); ++k) model.Den[static_cast<int32_t>(k)] = r.Den[k];
-  model.DeadTime = r.DeadTime;
-  return model;
 }
 
 }  // namespace velmora

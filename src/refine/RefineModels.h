@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "simulation/OrbSimul.h"
+#include "simulation/VelmoraTransfer.h"
 
 namespace velmora {
 
@@ -69,14 +69,7 @@ double StepResponse(const TStepModel& model, double t, double* grad = nullptr);
 // meets zero).
 double LagSum(const TStepModel& model);
 
-// num(s) / den(s) e^(-DeadTime s), coefficients from s^0 upwards.
-struct TRationalModel {
-  std::vector<double> Num;
-  std::vector<double> Den;
-  double DeadTime = 0;
-};
-
-TRationalModel ToRational(const TStepModel& model);
-orb::TTransferModel ToTransferModel(const TRationalModel& rational);
+// The model as num(s) / den(s) e^(-Tt s).
+TPlantTransfer ToRational(const TStepModel& model);
 
 }  // namespace velmora

@@ -88,20 +88,20 @@ std::string ModelFormula(const TStepModel& model) {
 }
 
 std::string ModelPlainLine(const TStepModel& model) {
-  const TRationalModel r = ToRational(model);
+  const TPlantTransfer r = ToRational(model);
   std::string text = "G(s) = " + Polynomial(r.Num);
   if (r.DeadTime != 0) text += "*exp(-" + Format("%.6g", r.DeadTime) + "*s)";
   return text + "/(" + Polynomial(r.Den) + ")";
 }
 
 std::string ModelOctave(const TStepModel& model) {
-  const TRationalModel r = ToRational(model);
+  const TPlantTransfer r = ToRational(model);
   return "G = tf(" + Coefficients(r.Num, " ") + ", " + Coefficients(r.Den, " ") +
          ", 'InputDelay', " + Format("%.6g", r.DeadTime) + ");";
 }
 
 std::string ModelScipy(const TStepModel& model) {
-  const TRationalModel r = ToRational(model);
+  const TPlantTransfer r = ToRational(model);
   return "G = scipy.signal.lti(" + Coefficients(r.Num, ", ") + ", " + Coefficients(r.Den, ", ") +
          "); delay = " + Format("%.6g", r.DeadTime);
 }

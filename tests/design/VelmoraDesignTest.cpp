@@ -43,7 +43,7 @@ TEST_P(DesignPlantTest, TransferIsTheModelsAndDescriptionsFollowTheHalfRule) {
   ASSERT_TRUE(plant);
   ASSERT_TRUE(IsValidTransfer(plant->Transfer));
   // The model's own rational form, written by the identification side.
-  const TRationalModel rational = ToRational(c.Model);
+  const TPlantTransfer rational = ToRational(c.Model);
   EXPECT_DOUBLE_EQ(plant->Transfer.DeadTime, rational.DeadTime);
   for (double w : {0.0, 0.05, 0.3, 1.0, 4.0, 30.0}) {
     const TComplex s(0, w);

@@ -72,7 +72,7 @@ TEST(RefineModelTest, EqualLagsAreFoundFromDistinctSeeds) {
   const auto rec = test::Record(truth, 600, 25);
   const TRefineResult r = RefineModel({K::kPT3Tt, 1, {1.3, 2.5, 0.4, 0}}, rec.Time, rec.Output);
   ASSERT_TRUE(r.Ok) << r.Reason;
-  const TRationalModel got = ToRational(r.Model), want = ToRational(truth);
+  const TPlantTransfer got = ToRational(r.Model), want = ToRational(truth);
   for (size_t k = 0; k < want.Den.size(); ++k)
     EXPECT_NEAR(got.Den[k], want.Den[k], 1e-5 * want.Den[k]);
   EXPECT_NEAR(got.Num[0], want.Num[0], 1e-5);

@@ -70,13 +70,13 @@ TEST(StepResponseTest, IsZeroUpToTheDeadTimeAndReachesTheGain) {
 }
 
 TEST(ToRationalTest, CoefficientsFromTheLowestPower) {
-  const TRationalModel pt3 = ToRational({TStructureKind::kPT3Tt, 1, {2, 3, 1, 0.5}});
+  const TPlantTransfer pt3 = ToRational({TStructureKind::kPT3Tt, 1, {2, 3, 1, 0.5}});
   EXPECT_EQ(pt3.Num, (std::vector<double>{2}));
   EXPECT_EQ(pt3.Den, (std::vector<double>{1, 5, 7, 3}));  // (1 + 3 s)(1 + s)^2
   EXPECT_EQ(pt3.DeadTime, 0.5);
-  const TRationalModel it1 = ToRational({TStructureKind::kIT1Tt, 1, {0.5, 2, 0}});
+  const TPlantTransfer it1 = ToRational({TStructureKind::kIT1Tt, 1, {0.5, 2, 0}});
   EXPECT_EQ(it1.Den, (std::vector<double>{0, 1, 2}));
-  const TRationalModel pt2s = ToRational({TStructureKind::kPT2STt, 1, {2, 0.2, 0.5, 0}});
+  const TPlantTransfer pt2s = ToRational({TStructureKind::kPT2STt, 1, {2, 0.2, 0.5, 0}});
   EXPECT_EQ(pt2s.Den, (std::vector<double>{1, 0.8, 4}));
 }
 

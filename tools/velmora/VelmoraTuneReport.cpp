@@ -11,43 +11,55 @@ namespace {
 
 using json = nlohmann::ordered_json;
 
-// A value the record has, else nothing at all (skip) or null.
-void Put(json& object, const char* key, const std::optional<double>& value, bool nullIfNone) {
-  if (value)
-    object[key] = *value;
-  else if (nullIfNone)
-    object[key] = nullptr;
-}
-
-json ModelJson(const TControllerModelJson& m) {
+// The description the rule used: K, T, L; KI, L without self-regulation; and
+// T2 where SIMC's PID used the second lag (T is then T1).
+json ModelJson(const TTuningModel& m) {
   json object = json::object();
-  Put(object, "K", m.K, false);
-  Put(object, "KI", m.KI, false);
-  Put(object, "T", m.T, false);
-  Put(object, "T2", m.T2, false);
-  object["L"] = m.L;
+  const bool integrating = m.SecondOrder ? m.SecondOrder->Integrating : m.FirstOrder.Integrating;
+  const double gain = m.SecondOrder ? m.SecondOrder->K : m.FirstOrder.K;
+  object[integrating ? "KI" : "K"] = gain;
+  if (!integrating) object["T"] = m.SecondOrder ? m.SecondOrder->T1 : m.FirstOrder.T;
+  if (m.SecondOrder) object["T2"] = m.SecondOrder->T2;
+  object["L"] = m.SecondOrder ? m.SecondOrder->L : m.FirstOrder.L;
   return object;
 }
 
-json ClosedLoopJson(const TClosedLoopJson& c) {
-  json object{{"stable", c.stable}};
-  Put(object, "overshoot", c.overshoot, true);
-  Put(object, "settling_time", c.settling_time, true);
-  Put(object, "iae_setpoint", c.iae_setpoint, true);
-  Put(object, "iae_load", c.iae_load, true);
-  Put(object, "Ms", c.Ms, true);
-  Put(object, "gain_margin", c.gain_margin, true);
-  Put(object, "phase_margin", c.phase_margin, true);
+// Every measure null for an unstable loop. A margin is also null where the
+// loop has none to lose (no phase crossover, no gain crossover).
+json ClosedLoopJson(const TRobustness& r, const TLoopResponse& response) {
+  json object{{"stable", r.Stable}};
+  const auto measure = [&](const char* key, std::optional<double> value) {
+    if (r.Stable && value)
+      object[key] = *value;
+    else
+      object[key] = nullptr;
+  };
+  measure("overshoot", response.Overshoot);
+  measure("settling_time", response.SettlingTime);
+  measure("iae_setpoint", response.IaeSetpoint);
+  measure("iae_load", response.IaeLoad);
+  measure("Ms", r.Ms);
+  measure("gain_margin", r.GainMargin);
+  measure("phase_margin", r.PhaseMargin);
   return object;
 }
 
-json RowJson(const TControllerJson& row) {
-  json object{{"rule", row.rule}, {"type", row.type}, {"model", ModelJson(row.model)}};
-  Put(object, "Kp", row.Kp, false);
-  Put(object, "Tn", row.Tn, false);
-  Put(object, "Tv", row.Tv, false);
-  if (row.closed_loop) object["closed_loop"] = ClosedLoopJson(*row.closed_loop);
-  if (row.error) object["error"] = *row.error;
+// A refused rule has "error" and neither settings nor "closed_loop"; Tn is
+// absent for P, Tv for P and PI.
+json RowJson(const TControllerRow& row) {
+  json object{{"rule", RuleName(row.Rule)},
+              {"type", ControllerTypeName(row.Type)},
+              {"model", ModelJson(row.Tuning.Model)}};
+  const auto& c = row.Tuning.Controller;
+  if (!c) {
+    object["error"] = row.Tuning.Refusal;
+    return object;
+  }
+  object["Kp"] = c->Kp;
+  if (c->Type != TControllerType::kP) object["Tn"] = c->Tn;
+  if (c->Type == TControllerType::kPID) object["Tv"] = c->Tv;
+  if (row.Robustness && row.Response)
+    object["closed_loop"] = ClosedLoopJson(*row.Robustness, *row.Response);
   return object;
 }
 
@@ -73,8 +85,7 @@ TTuneResult TuneBestModel(const std::vector<TCompareRow>& comparison, TBlockStat
 
 void AddControllerJson(json& report, const TTuneResult& result) {
   json& controllers = report["controllers"] = json::array();
-  for (const TControllerJson& row : ControllerJson(result.Rows))
-    controllers.push_back(RowJson(row));
+  for (const TControllerRow& row : result.Rows) controllers.push_back(RowJson(row));
 }
 
 std::string ControllerTable(const TTuneResult& result) {
