@@ -189,8 +189,10 @@ bool Decide(TBounded y, float& out) {
   const float low = static_cast<float>(y.V - bound);
   const float high = static_cast<float>(y.V + bound);
   out = low;
-  return std::isless(bound, kInfinity) &
-         (std::bit_cast<uint32_t>(low) == std::bit_cast<uint32_t>(high));
+  // Both tests without a branch between them, so the loops vectorise.
+  const bool bounded = std::isless(bound, kInfinity);
+  const bool agree = std::bit_cast<uint32_t>(low) == std::bit_cast<uint32_t>(high);
+  return bounded & agree;
 }
 
 // The gain that scales a whole response. A gain of exactly 0 (an analysis that
