@@ -16,15 +16,13 @@
 #include "design/VelmoraControllerText.h"
 #include "plot/qt/OrbOffscreen.h"
 #include "tools/velmora/VelmoraCommandLine.h"
-#include "tools/velmora/VelmoraCompareReport.h"
+#include "tools/velmora/VelmoraIdentifyCommand.h"
 #include "tools/velmora/VelmoraOutputFile.h"
 #include "tools/velmora/VelmoraTuneReport.h"
 #include "views/qt/VelmoraControllerPlot.h"
 #include "views/qt/VelmoraViewsQt.h"
 
 namespace {
-
-using velmora::TIdentifyOptions;
 
 // One image as dir/name.png under the command line's write policy; the error, or "".
 std::string WritePng(const QImage& image, const std::string& dir, const std::string& name,
@@ -69,76 +67,6 @@ std::string WritePlotImages(velmora::TBlockState& state, const std::string& dir,
                   dir, "Regler", "Regler");
 }
 
-// The output folders exist before any work starts, so that a folder that cannot
-// be made costs no run.
-void CreateFolder(const std::optional<std::string>& dir) {
-  std::error_code error;
-  if (dir && !dir->empty()) std::filesystem::create_directories(*dir, error);
-  if (error)
-    throw std::invalid_argument("cannot create the folder " + *dir + ": " + error.message());
-}
-
-int Identify(const velmora::TCommandLine& line) {
-  const std::string& file = line.File;
-  const bool demo = line.Demo;
-  const std::optional<std::string>& plots = line.Plots;
-  const std::string name = demo ? std::string("demo") : file;
-  const std::string demoText = demo ? velmora::DemoRecording() : std::string();
-  velmora::TRecordingFile recording(demo ? std::string() : file);
-  if (!demo && recording.Descriptor() < 0) {
-    std::cerr << "velmora: cannot read " << file << ": " << std::strerror(errno) << "\n";
-    return 2;
-  }
-  try {
-    const TIdentifyOptions& resolved = line.Identify;
-    CreateFolder(resolved.CurvesDir);
-    CreateFolder(plots);
-    velmora::TBlockState state;
-    velmora::TMessageCollector messages;
-    velmora::RunIdentify(
-        state,
-        [&](velmora::IRecordingSink& sink) {
-          if (demo)
-            velmora::ReadRecording(demoText, sink);
-          else
-            velmora::ReadRecording(recording.Descriptor(), sink);
-        },
-        resolved, messages);
-    std::optional<std::vector<velmora::TCompareRow>> comparison;
-    if (line.Compare || line.Refine || line.Tune)
-      comparison = velmora::CompareAll(state, line.Refine || line.Tune);
-    std::optional<velmora::TTuneResult> tuned;
-    if (line.Tune) {
-      tuned = velmora::TuneBestModel(*comparison, state, line.TauC);
-      if (!tuned->Model) messages.Entries.push_back({"tune", velmora::kNoTuneModelText});
-    }
-    const std::string plotError = plots ? WritePlotImages(state, *plots, comparison, tuned) : "";
-    if (line.Json) {
-      auto report = velmora::JsonReport(state, messages);
-      if (comparison) velmora::AddComparisonJson(report, *comparison);
-      if (tuned) velmora::AddControllerJson(report, *tuned);
-      // Typed field texts need not be UTF-8: they are printed with U+FFFD.
-      std::cout << report.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace)
-                << "\n";
-    } else {
-      std::cout << velmora::TextReport(state, messages, resolved);
-      if (comparison) std::cout << "\n" << velmora::ComparisonTable(*comparison);
-      if (tuned) std::cout << "\n" << velmora::ControllerTable(*tuned);
-    }
-    if (!plotError.empty()) {
-      std::cerr << "velmora: " << plotError << "\n";
-      return 2;
-    }
-  } catch (const velmora::ERecordingError& e) {
-    std::cerr << "velmora: " << name << ": " << e.what() << "\n";
-    return 2;
-  } catch (const std::invalid_argument& e) {
-    std::cerr << "velmora: " << e.what() << "\n";
-    return 2;
-  }
-  return 0;
-}
-
 // The family settings and the string library, as the block library loads them.
 struct TFamilyModules {
   TFamilyModules() { orb::InitFamilyModules(); }
@@ -159,7 +87,8 @@ int Main(int argc, char** argv) {
   }
   const TFamilyModules family;
   velmora::RemoveTemporariesOnSignals();
-  if (*line.IdentifyCommand) return Identify(line);
+  if (*line.IdentifyCommand)
+    return velmora::RunIdentifyCommand(line, WritePlotImages, std::cout, std::cerr);
   return velmora::RunSimulate(line.Simulate);
 }
 
