@@ -3,7 +3,7 @@
 #include "components/OrbMessages.h"
 #include "components/OrbProjInfo.h"
 #include "dialogs/OrbSaveSimFile.h"
-#include "dialogs/VelmoraCurves.h"
+#include "state/VelmoraCurves.h"
 
 namespace velmora {
 
