@@ -42,6 +42,7 @@ std::pair<std::vector<TComplex>, int> Roots(std::vector<double> p) {
 std::vector<double> Corners(const TPlantTransfer& plant, const TController& c,
                             const std::vector<TComplex>& poles) {
   std::vector<double> w;
+  w.reserve(poles.size() + plant.Num.size() + 4);
   for (const TComplex& p : poles) w.push_back(std::abs(p));
   for (const TComplex& z : Roots(plant.Num).first) w.push_back(std::abs(z));
   if (plant.DeadTime > 0) w.push_back(1 / plant.DeadTime);

@@ -137,8 +137,7 @@ TEST(ControllerColumns, SettingsMeasuresAndWhyARowHasNone) {
   // A first-order model has no second lag for SIMC's PID.
   EXPECT_EQ(Cells(rows[16]),
             (std::vector<std::string>{"SIMC", "PID", "", "", "", "", "", "", "", "", "", "", "", "",
-                                      "Regel nicht anwendbar: keine zweite "
-                                      "Verzögerung"}));
+                                      "Regel nicht anwendbar: keine zweite Verzögerung"}));
 }
 
 TEST(ControllerColumns, AnUnstableLoopShowsItsSettingsOnly) {

@@ -162,6 +162,8 @@ std::vector<std::string> BoundaryTokens(size_t count) {
     tokens.push_back(text);
   }
   for (const char* special : {"3.4028235677973366e38", "3.40282356779733661637539395458142568e38",
+                              // One number in two pieces.
+                              // NOLINTNEXTLINE(bugprone-suspicious-missing-comma)
                               "7.00649232162408535461864791644958065640130970938257885878534141944"
                               "895541342930300743319094181060791015625e-46",
                               "1.4e-45", "0x1.8p1", "+2.5", "1e-400", "1e40"})

@@ -53,12 +53,12 @@ std::string WritePlotImages(velmora::TBlockState& state, const std::string& dir,
   QGuiApplication application(argc, argv);
   velmora::TPlotViews views(state);
   for (int n = 1; n <= 4; ++n) {
-    const std::string error = WritePng(velmora::RenderPlot(views, n, velmora::kPlotImageSize), dir,
-                                       "PaintBox" + std::to_string(n), std::to_string(n));
+    std::string error = WritePng(velmora::RenderPlot(views, n, velmora::kPlotImageSize), dir,
+                                 "PaintBox" + std::to_string(n), std::to_string(n));
     if (!error.empty()) return error;
   }
   if (!comparison) return "";
-  const std::string error =
+  std::string error =
       WritePng(velmora::RenderComparePlot(state, *comparison, velmora::kPlotImageSize), dir,
                "Vergleich", "Vergleich");
   if (!error.empty() || !tuned) return error;
@@ -94,6 +94,8 @@ int Main(int argc, char** argv) {
 
 }  // namespace
 
+// Any other exception ends the program with its message, as the runtime does.
+// NOLINTNEXTLINE(bugprone-exception-escape)
 int main(int argc, char** argv) {
   try {
     return Main(argc, argv);
