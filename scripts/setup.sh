@@ -8,6 +8,7 @@ packages=(
   qt6-base-dev libgtest-dev libgmock-dev libbenchmark-dev
   nlohmann-json3-dev libcli11-dev libinih-dev fonts-liberation
   libeigen3-dev libsleef-dev qt6-translations-l10n libxcb1-dev xvfb openbox xdotool x11-utils
+  poppler-utils
 )
 
 missing=()

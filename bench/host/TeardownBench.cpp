@@ -4,7 +4,13 @@
 
 #include <QApplication>
 
+#include <malloc.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdlib>
+#include <fstream>
+#include <string>
 #include <vector>
 
 #include "host/VelmoraExports.h"
@@ -12,12 +18,24 @@
 
 namespace {
 
-void DisposeBlocks(benchmark::State& run) {
+void EnsureApplication() {
   static int argc = 1;
   static char name[] = "bench";
   static char* argv[] = {name, nullptr};
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   if (!QApplication::instance()) new QApplication(argc, argv);
+}
+
+// The resident set of this process in MB.
+double ResidentMegabytes() {
+  std::ifstream status("/proc/self/statm");
+  long pages = 0, resident = 0;
+  status >> pages >> resident;
+  return static_cast<double>(resident) * static_cast<double>(::sysconf(_SC_PAGESIZE)) / 1e6;
+}
+
+void DisposeBlocks(benchmark::State& run) {
+  EnsureApplication();
   const auto count = static_cast<size_t>(run.range(0));
   for (auto _ : run) {
     run.PauseTiming();
@@ -35,5 +53,31 @@ BENCHMARK(DisposeBlocks)
     ->Arg(1000)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
+
+// Rounds of 200 blocks created and disposed by a host without an event loop:
+// each round should take as long as the first, and the memory should return.
+void CreateAndDisposeRounds(benchmark::State& run) {
+  EnsureApplication();
+  constexpr int kRounds = 6, kBlocks = 200;
+  for (auto _ : run) {
+    run.counters["rss_start_MB"] = ResidentMegabytes();
+    for (int round = 1; round <= kRounds; ++round) {
+      const auto start = std::chrono::steady_clock::now();
+      std::vector<std::vector<unsigned char>> records(
+          kBlocks, std::vector<unsigned char>(velmora::kBlockRecordSize, 0));
+      for (auto& record : records) InitUserDLL(record.data());
+      for (auto& record : records) DisposeUserDLL(record.data());
+      const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+      const std::string suffix = std::to_string(round);
+      run.counters["round" + suffix + "_s"] = took.count();
+      run.counters["rss" + suffix + "_MB"] = ResidentMegabytes();
+    }
+    // What is left once the allocator gives its free pages back: the
+    // disposed blocks' memory, if any of it was kept.
+    ::malloc_trim(0);
+    run.counters["rss_trimmed_MB"] = ResidentMegabytes();
+  }
+}
+BENCHMARK(CreateAndDisposeRounds)->Unit(benchmark::kSecond)->Iterations(1);
 
 }  // namespace

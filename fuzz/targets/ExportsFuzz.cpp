@@ -21,12 +21,26 @@ namespace {
 
 using TRecord = std::vector<unsigned char>;
 
+// A new block is a whole window, by far the dearest call; the other exports
+// need none of their own, so an input makes at most this many and spends the
+// rest of its calls on the blocks it has.
+constexpr int kWindowsPerInput = 2;
+int windowsLeft = 0;
+
+// The application, and one block made and disposed before the first input:
+// Qt fills its caches (fonts, style, images) with the first window, and an
+// input that did so would look like a leak to libFuzzer, whose leak scan of
+// the whole heap then costs more than the input.
 void EnsureApplication() {
   static int argc = 1;
   static char name[] = "fuzz";
   static char* argv[] = {name, nullptr};
   setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  if (!QApplication::instance()) new QApplication(argc, argv);
+  if (QApplication::instance()) return;
+  new QApplication(argc, argv);
+  TRecord warm(velmora::kBlockRecordSize, 0);
+  InitUserDLL(warm.data());
+  DisposeUserDLL(warm.data());
 }
 
 void Inputs(fuzz::TBytes& bytes, unsigned char packed[30]) {
@@ -51,6 +65,7 @@ void Call(fuzz::TBytes& bytes, void* record) {
   unsigned char packed[30];
   switch (bytes.Byte() % 11) {
     case 0:
+      if (record && !velmora::FindBlockForm(record) && windowsLeft-- <= 0) break;
       InitUserDLL(record);
       break;
     case 1:
@@ -111,6 +126,7 @@ int FuzzOne(const uint8_t* data, size_t size) {
   orb::FamilySettings = orb::TFamilySettings();
   EnsureApplication();
   fuzz::TBytes bytes(data, size);
+  windowsLeft = kWindowsPerInput;
   std::array<TRecord, 3> records;
   for (TRecord& record : records) record.assign(velmora::kBlockRecordSize, 0);
   for (int step = 0; step < 64 && bytes.Left() > 0; ++step) {

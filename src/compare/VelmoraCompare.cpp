@@ -4,10 +4,13 @@
 #include <cmath>
 #include <limits>
 
+#include "compare/VelmoraBestModel.h"
 #include "components/OrbMessages.h"
 #include "identification/VelmoraIdent.h"
 #include "identification/VelmoraMethods.h"
-#include "refine/RefineSeeds.h"
+#include "refine/RefineArx.h"
+#include "state/VelmoraMeasured.h"
+#include "state/VelmoraNorm.h"
 
 namespace velmora {
 
@@ -42,8 +45,7 @@ long double FitValue(TBlockState& state, const TResultField& field) {
 TCompareRow RunMethod(TBlockState& state, const TMethod& method, const std::string& disabledText) {
   TCompareRow row;
   row.Method = method.Name;
-  const TMethodSeed* seed = FindMethodSeed(method.Name);
-  row.Structure = seed->Structure;
+  row.Structure = method.Structure;
   if (!(state.*method.Fields.Button).Enabled) {
     row.Error = disabledText;
     return row;
@@ -61,7 +63,7 @@ TCompareRow RunMethod(TBlockState& state, const TMethod& method, const std::stri
     row.Error = sink.Messages.empty() ? kNoModelText : sink.Messages.front();
     return row;
   }
-  row.Model = seed->Read(state);
+  row.Model = method.Seed(state);
   row.Structure = row.Model.Kind;
   row.Fit = {FitValue(state, method.Fields.Fqs), FitValue(state, method.Fields.MeanError)};
   return row;
@@ -87,18 +89,81 @@ TRefineResult RefineRowModel(const TStepModel& seed, std::span<const float> time
   return best;
 }
 
+// The step of a recording whose input is one: its height against the first
+// sample (against 0 for an input that does not change) and its time.
+struct TStepShape {
+  double Height = 1;
+  double Time = 0;
+};
+
+TStepShape StepShape(const TBlockState& state) {
+  const std::span<const float> input = CompareInput(state), time = CompareTime(state);
+  TStepShape shape;
+  int32_t index = 0;
+  if (input.empty() || !IsSingleStep(input, index)) return shape;
+  shape.Height = static_cast<double>(input.back()) - (index > 0 ? input.front() : 0.0f);
+  if (index > 0 && time.size() > 1)
+    shape.Time = index * (static_cast<double>(time.back()) - time.front()) /
+                 static_cast<double>(time.size() - 1);
+  return shape;
+}
+
+// The ARX rows of a recording whose input is no single step.
+void AddArxRows(const TBlockState& state, std::vector<TCompareRow>& rows) {
+  const auto starts = ArxStarts(CompareTime(state), CompareInput(state), CompareOutput(state));
+  for (size_t i = 0; i < starts.size(); ++i) {
+    TCompareRow row;
+    row.Method = kArxMethod;
+    row.Structure = kArxStructures[i];
+    row.Driven = true;
+    row.HasModel = starts[i].has_value();
+    if (!row.HasModel) {
+      row.Error = kNoModelText;
+    } else {
+      row.Model = *starts[i];
+      row.Fit =
+          MeasureFit(row.Model, CompareTime(state), CompareInput(state), CompareOutput(state));
+    }
+    rows.push_back(row);
+  }
+}
+
+// A refined model shorter of what a white residual needs; residuals at the
+// rounding of single precision say nothing about the structure.
+bool StructureIncomplete(const TRefineResult& r, std::span<const float> output) {
+  if (r.Whiteness.White() || output.empty()) return false;
+  const auto [lo, hi] = std::minmax_element(output.begin(), output.end());
+  const double floor = 1e-6 * (static_cast<double>(*hi) - *lo);
+  return static_cast<double>(r.Fit.FQS) / static_cast<double>(output.size()) > floor * floor;
+}
+
+// A refinement from the ARX start of the row's structure, in the step model's
+// terms, replaces the row's own where it finds a clearly lower FQS: another
+// optimum, not the same one to a few more digits (a long recording is fitted
+// on a subset, so two starts in one basin may differ in FQS by a few 1e-4).
+constexpr long double kArxMargin = 0.01L;
+void CompeteWithArx(const TBlockState& state, const std::vector<std::optional<TStepModel>>& starts,
+                    TCompareRow& row) {
+  const TStepShape shape = StepShape(state);
+  for (size_t i = 0; i < starts.size(); ++i) {
+    if (kArxStructures[i] != row.Model.Kind || !starts[i]) continue;
+    TStepModel seed = *starts[i];
+    seed.Params[0] *= shape.Height;
+    seed.DeadTime() += shape.Time;
+    TRefineResult r = RefineModel(seed, CompareTime(state), CompareOutput(state));
+    const TRefineResult& own = *row.Refinement;
+    if (r.Ok && (!own.Ok || r.Fit.FQS < (1 - kArxMargin) * own.Fit.FQS)) {
+      row.Refinement = r;
+      row.ArxStartWon = true;
+    }
+  }
+}
+
 }  // namespace
 
 std::string MethodCaption(std::string_view method) {
-  static constexpr std::pair<std::string_view, const char*> kCaptions[] = {
-      {"Kuepfmueller", "Küpfmüller"},
-      {"PTn", "P-Tn"},
-      {"PT2S", "P-T2S"},
-      {"TuTg", "Tu/Tg"},
-      {"ThalLarsen", "Thal-Larsen"}};
-  for (const auto& [name, caption] : kCaptions)
-    if (method == name) return caption;
-  return std::string(method);
+  const TMethod* row = FindMethod(method);
+  return row ? row->Caption : std::string(method);
 }
 
 std::span<const float> CompareTime(const TBlockState& state) {
@@ -110,6 +175,70 @@ std::span<const float> CompareOutput(const TBlockState& state) {
   return {state.FNormOutput.Data(), CompareTime(state).size()};
 }
 
+std::span<const float> CompareInput(const TBlockState& state) {
+  const size_t n = std::min<size_t>(CompareTime(state).size(), state.FNormInput.Count());
+  return {state.FNormInput.Data(), n};
+}
+
+bool InputIsStep(const TBlockState& state) {
+  int32_t index = 0;
+  return IsSingleStep(CompareInput(state), index);
+}
+
+TStepModel DrivenModel(const TBlockState& state, const TCompareRow& row, const TStepModel& model) {
+  if (row.Driven) return model;
+  const TStepShape shape = StepShape(state);
+  TStepModel driven = model;
+  driven.Params[0] /= shape.Height;
+  driven.DeadTime() = std::max(0.0, driven.DeadTime() - shape.Time);
+  return driven;
+}
+
+std::vector<TValidation> Validate(const TBlockState& state, const std::vector<TCompareRow>& rows,
+                                  const TBlockState& validation) {
+  const auto time = CompareTime(validation), output = CompareOutput(validation);
+  const auto input = CompareInput(validation);
+  std::vector<TValidation> result;
+  if (time.size() < 2 || input.size() != time.size()) return result;
+  double mean = 0;
+  for (const float y : output) mean += y;
+  mean /= static_cast<double>(output.size());
+  long double spread = 0;
+  for (const float y : output) spread += (y - mean) * (y - mean);
+  for (const TCompareRow& row : rows) {
+    if (!row.Refined()) continue;
+    const TStepModel model = DrivenModel(state, row, row.Refinement->Model);
+    const long double fqs = MeasureFit(model, time, input, output).FQS;
+    const double fit = spread > 0 ? 100 * (1 - std::sqrt(static_cast<double>(fqs / spread)))
+                                  : std::numeric_limits<double>::quiet_NaN();
+    result.push_back({&row, fqs, fit});
+  }
+  return result;
+}
+
+std::string LoadValidationRecording(TBlockState& state, const std::string& path,
+                                    TBlockState& validation) {
+  const std::string error = LoadMeasurementFile(validation, path);
+  if (!error.empty()) return error;
+  validation.tStartEdit.SetValue(state.tStartEdit.GetValue());
+  // A window to the end of the run ends at the end of the other recording too.
+  const bool wholeRun = state.FRecTime.Count() == 0 ||
+                        state.tEndEdit.GetValue() >= state.FRecTime.GetMax() * (1 - 1e-6L);
+  if (!wholeRun) validation.tEndEdit.SetValue(state.tEndEdit.GetValue());
+  validation.InOffsetEdit.SetValue(state.InOffsetEdit.GetValue());
+  validation.OutOffsetEdit.SetValue(state.OutOffsetEdit.GetValue());
+  validation.ICB = state.ICB;
+  Normalise(validation);
+  return "";
+}
+
+const TValidation* BestValidation(const std::vector<TValidation>& validation) {
+  const TValidation* best = nullptr;
+  for (const TValidation& v : validation)
+    if (std::isfinite(v.FitPercent) && (!best || v.FitPercent > best->FitPercent)) best = &v;
+  return best;
+}
+
 std::vector<TCompareRow> RunAllMethods(TBlockState& state) {
   std::string disabledText = kMethodDisabledText;
   if (!AnyMethodEnabled(state)) {
@@ -118,22 +247,45 @@ std::vector<TCompareRow> RunAllMethods(TBlockState& state) {
     AnalyzeButtonClick(state);
     if (!sink.Messages.empty()) disabledText = sink.Messages.front();
   }
+  // The methods read a step response; for any other input only the ARX start
+  // gives a model.
+  const bool step = InputIsStep(state);
+  if (!step) disabledText = kNotSingleStepText;
   std::vector<TCompareRow> rows;
-  for (const TMethod& method : Methods())
-    // A method whose model has no structure to refine yet is left out.
-    if (FindMethodSeed(method.Name)) rows.push_back(RunMethod(state, method, disabledText));
+  for (const TMethod& method : Methods()) {
+    if (step) {
+      rows.push_back(RunMethod(state, method, disabledText));
+      continue;
+    }
+    TCompareRow& row = rows.emplace_back();
+    row.Method = method.Name;
+    row.Structure = method.Structure;
+    row.Error = disabledText;
+  }
+  if (!step) AddArxRows(state, rows);
   return rows;
 }
 
 void RefineRows(const TBlockState& state, std::vector<TCompareRow>& rows) {
+  std::optional<std::vector<std::optional<TStepModel>>> arx;  // once, for the first row
   for (TCompareRow& row : rows) {
     if (!row.HasModel) continue;
     row.Messages.clear();  // a row with a model has only the texts of its last refinement
-    row.Refinement = RefineRowModel(row.Model, CompareTime(state), CompareOutput(state));
+    if (row.Driven) {
+      TRefineOptions options;
+      options.Input = CompareInput(state);
+      row.Refinement = RefineModel(row.Model, CompareTime(state), CompareOutput(state), options);
+    } else {
+      row.Refinement = RefineRowModel(row.Model, CompareTime(state), CompareOutput(state));
+      if (!arx) arx = ArxStarts(CompareTime(state), CompareInput(state), CompareOutput(state));
+      CompeteWithArx(state, *arx, row);
+    }
     const TRefineResult& r = *row.Refinement;
     if (!r.Ok) row.Messages.push_back(r.Reason);
     if (r.Ok && r.BoundHit) row.Messages.push_back(kBoundHitText);
     if (r.Ok && r.AtWindowEdge) row.Messages.push_back(kWindowEdgeText);
+    if (r.Ok && StructureIncomplete(r, CompareOutput(state)))
+      row.Messages.push_back(kStructureIncompleteText);
   }
 }
 
@@ -152,7 +304,12 @@ void SortRows(std::vector<TCompareRow>& rows) {
 std::vector<TCompareRow> CompareAll(TBlockState& state, bool refine) {
   std::vector<TCompareRow> rows = RunAllMethods(state);
   if (refine) RefineRows(state, rows);
+  if (refine && state.MeasuredMode)
+    RefineOvershoot(rows, CompareTime(state), CompareOutput(state), state.FNoise.Sigma);
+  if (state.MeasuredMode) DropShortLags(rows, CompareTime(state), CompareOutput(state));
   SortRows(rows);
+  if (state.MeasuredMode)
+    PutSimplestAdequateFirst(rows, CompareTime(state).size(), state.FNoise.Sigma);
   return rows;
 }
 

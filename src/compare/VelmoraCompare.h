@@ -24,8 +24,15 @@ inline constexpr const char* kBoundHitText =
 inline constexpr const char* kWindowEdgeText =
     "Vorsicht: Die optimierte Totzeit liegt am Rand des Zeitfensters.";
 
+// The P-T2S row's model where the method found no two swings but the record
+// overshoots beyond its noise.
+inline constexpr const char* kOvershootSeedText =
+    "Startwerte aus dem ersten Überschwingen der Messung.";
+// The start the solver came from where the ARX start beat the method's own.
+inline constexpr const char* kArxMethod = "ARX";
+
 struct TCompareRow {
-  std::string Method;
+  std::string Method;  // kArxMethod for the rows of the ARX start
   TStructureKind Structure{};
   bool HasModel = false;
   TStepModel Model;                         // the method's own model, as its fields hold it
@@ -33,6 +40,11 @@ struct TCompareRow {
   std::optional<TRefineResult> Refinement;  // after "Optimieren"; Ok or refused
   std::vector<std::string> Messages;        // the method's message boxes, then the refinement's
   std::string Error;                        // why there is no model
+  bool ArxStartWon = false;                 // the refinement started from the ARX model
+  // The models of the rows are driven by the recorded input (the ARX rows and
+  // every row of a recording whose input is no single step), their gain per
+  // unit of input; otherwise step responses with the gain of the step.
+  bool Driven = false;
 
   bool Refined() const { return Refinement && Refinement->Ok; }
   // The model of the ranking: the refined one where there is one.
@@ -40,7 +52,8 @@ struct TCompareRow {
   const TFitMeasures& BestFit() const { return Refined() ? Refinement->Fit : Fit; }
 };
 
-// The name of a method as the window shows it: "Küpfmüller", "Tu/Tg", ...
+// The caption of the method's row: "Küpfmüller", "Tu/Tg", ...; an unknown
+// name as it stands.
 std::string MethodCaption(std::string_view method);
 
 // Runs the analysis when no method is enabled yet, then every enabled method
@@ -57,11 +70,39 @@ void RefineRows(const TBlockState& state, std::vector<TCompareRow>& rows);
 // last; ties keep the method order.
 void SortRows(std::vector<TCompareRow>& rows);
 
-// The whole command: RunAllMethods, with refine RefineRows, then SortRows.
+// A model of a row as the response to an input held between samples, its gain
+// per unit of input: a step model divided by the recording's step height, its
+// dead time less the time of the step.
+TStepModel DrivenModel(const TBlockState& state, const TCompareRow& row, const TStepModel& model);
+
+// FQS and fit 100 (1 - |y - y^| / |y - mean y|) of a refined model on another
+// recording's normalised samples, driven by its input.
+struct TValidation {
+  const TCompareRow* Row = nullptr;
+  long double FQS = 0;
+  double FitPercent = 0;
+};
+std::vector<TValidation> Validate(const TBlockState& state, const std::vector<TCompareRow>& rows,
+                                  const TBlockState& validation);
+// "Validierung laden…": reads a recording file into `validation` and
+// normalises it with the time window, offsets and "I-Anteil herausziehen" of
+// `state`. Returns the reader's one-line error (validation then untouched), or "".
+std::string LoadValidationRecording(TBlockState& state, const std::string& path,
+                                    TBlockState& validation);
+
+// The entry with the highest fit; nullptr for none.
+const TValidation* BestValidation(const std::vector<TValidation>& validation);
+
+// The whole command: RunAllMethods, with refine RefineRows, then SortRows; in
+// measured mode an overshoot refined as an oscillation, the short lags dropped
+// and the simplest adequate model first.
 std::vector<TCompareRow> CompareAll(TBlockState& state, bool refine);
 
 // The normalised samples that FQS and the refinement are measured against.
 std::span<const float> CompareTime(const TBlockState& state);
 std::span<const float> CompareOutput(const TBlockState& state);
+std::span<const float> CompareInput(const TBlockState& state);
+// Whether the normalised input is one step (see IsSingleStep).
+bool InputIsStep(const TBlockState& state);
 
 }  // namespace velmora

@@ -2,9 +2,10 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <initializer_list>
+#include <span>
 
 #include "identification/VelmoraMethodTools.h"
+#include "identification/VelmoraMethods.h"
 
 namespace velmora {
 
@@ -51,7 +52,7 @@ TConstruction Tangent(const TBlockState& state, const TSamples& s, double tu, do
 // Each level fraction x final where the rules find it, with its level line
 // from the start and a drop line to the time axis.
 TConstruction LevelPoints(const TBlockState& state, const TSamples& s, double final,
-                          std::initializer_list<double> fractions) {
+                          std::span<const double> fractions) {
   TConstruction c;
   const long double dt = static_cast<long double>(s.T[1]) - s.T[0];
   int32_t k = 1;
@@ -90,9 +91,9 @@ TConstruction Extrema(const TSamples& s) {
   return c;
 }
 
-// The samples 10 before and after the centres of the two secants: the middle
+// The samples 10 before and after the centres of Naslin's two secants: the middle
 // of the record for T1, a hundredth (a tenth below 1000 samples) for T2.
-TConstruction NaslinPoints(const TSamples& s) {
+TConstruction SecantPoints(const TSamples& s) {
   TConstruction c;
   const int32_t d = s.N >= 1000 ? s.N / 100 : s.N / 10;
   const std::pair<int32_t, const char*> centres[] = {{d, "T2"}, {s.N / 2, "T1"}};
@@ -106,20 +107,28 @@ double Value(orb::TRealEdit& edit) {
   return static_cast<double>(edit.GetValue());
 }
 
+TConstruction RuleConstruction(TBlockState& state, const TSamples& s,
+                               const TConstructionRule& rule) {
+  switch (rule.Kind) {
+    case TConstructionKind::kTangent:
+      return Tangent(state, s, Value(state.*rule.Tu), Value(state.*rule.Tg));
+    case TConstructionKind::kLevels:
+      return LevelPoints(state, s, rule.MeanFinalValue ? FinalValue(s) : s.Y[s.N - 1], rule.Levels);
+    case TConstructionKind::kExtrema:
+      return Extrema(s);
+    case TConstructionKind::kSecants:
+      return SecantPoints(s);
+  }
+  return {};
+}
+
 }  // namespace
 
 TConstruction MethodConstruction(TBlockState& state, std::string_view method) {
+  const TMethod* row = FindMethod(method);
   const TSamples s = Samples(state);
-  if (s.N < 10) return {};
-  if (method == "Kuepfmueller") return Tangent(state, s, Value(state.TuEdit), Value(state.TgEdit));
-  if (method == "TuTg") return Tangent(state, s, Value(state.TuTuTgEdit), Value(state.TgTuTgEdit));
-  if (method == "Strejc") return LevelPoints(state, s, s.Y[s.N - 1], {0.2, 0.8});
-  if (method == "PTn") return LevelPoints(state, s, FinalValue(s), {0.1, 0.5, 0.9});
-  if (method == "Ormanns") return LevelPoints(state, s, FinalValue(s), {0.3, 0.7});
-  if (method == "ThalLarsen") return LevelPoints(state, s, FinalValue(s), {0.1, 0.4, 0.8});
-  if (method == "PT2S") return Extrema(s);
-  if (method == "Naslin") return NaslinPoints(s);
-  return {};
+  if (!row || s.N < 10) return {};
+  return RuleConstruction(state, s, row->Construction);
 }
 
 }  // namespace velmora

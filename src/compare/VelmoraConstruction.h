@@ -25,10 +25,10 @@ struct TConstruction {
   std::vector<TConstructionPoint> Points;
 };
 
-// Küpfmüller and Tu/Tg: the tangent at the steepest point with Tu and Tu + Tg;
-// Strejc, P-Tn, Ormanns and Thal-Larsen: the percentage points with their
-// levels; P-T2S: the final value and the two maxima above it; Naslin: the
-// samples of its two secants. Empty for an unknown method or too few samples.
+// The construction of the method's row: the tangent at the steepest point with
+// Tu and Tu + Tg; the percentage points with their levels; the final value and
+// the two maxima above it; or the samples of the two secants. Empty for an
+// unknown method or too few samples.
 TConstruction MethodConstruction(TBlockState& state, std::string_view method);
 
 }  // namespace velmora

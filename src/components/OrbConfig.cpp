@@ -1,6 +1,6 @@
 #include "components/OrbConfig.h"
 
-#include <cstdio>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -8,8 +8,11 @@
 #include <optional>
 #include <string_view>
 
+#include <fcntl.h>
 #include <ini.h>
 #include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace orb {
 
@@ -93,25 +96,52 @@ int HandleValue(void* user, const char* section, const char* name, const char* v
   return 1;
 }
 
-struct TLineReader {
-  FILE* File;
-  char* Line = nullptr;
-  size_t Capacity = 0;
-  ~TLineReader() { std::free(Line); }
-};
-
 // Hands the parser one whole line at a time; a line longer than the parser's
 // buffer is skipped as a whole rather than cut into pieces.
 char* ReadLine(char* buffer, int size, void* stream) {
-  auto& reader = *static_cast<TLineReader*>(stream);
-  const ssize_t length = getline(&reader.Line, &reader.Capacity, reader.File);
-  if (length < 0) return nullptr;
-  if (length >= size) {
+  auto& rest = *static_cast<std::string_view*>(stream);
+  if (rest.empty()) return nullptr;
+  const size_t end = rest.find('\n');
+  const std::string_view line = rest.substr(0, end == std::string_view::npos ? end : end + 1);
+  rest.remove_prefix(line.size());
+  if (line.size() >= static_cast<size_t>(size)) {
     buffer[0] = '\0';
   } else {
-    std::memcpy(buffer, reader.Line, length + 1);
+    std::memcpy(buffer, line.data(), line.size());
+    buffer[line.size()] = '\0';
   }
   return buffer;
+}
+
+bool settingsCut = false;
+
+// The start of a regular file, at most kMaxSettingsBytes and ending after a
+// whole line; cut says whether there was more. Anything else reads as empty,
+// and a FIFO does not wait for a writer.
+std::string ReadSettingsText(const std::string& path, bool& cut) {
+  cut = false;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return {};
+  struct stat status;
+  std::string text;
+  if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) {
+    text.resize(kMaxSettingsBytes + 1);
+    size_t done = 0;
+    for (ssize_t n;
+         done < text.size() && (n = ::read(fd, text.data() + done, text.size() - done)) != 0;) {
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) break;
+      done += static_cast<size_t>(n);
+    }
+    text.resize(done);
+  }
+  ::close(fd);
+  if (text.size() > kMaxSettingsBytes) {
+    cut = true;
+    const size_t lastLine = text.rfind('\n', kMaxSettingsBytes - 1);
+    text.resize(lastLine == std::string::npos ? 0 : lastLine + 1);
+  }
+  return text;
 }
 
 std::string DefaultTempPath() {
@@ -140,20 +170,18 @@ std::string FamilySettingsPath() {
 void LoadFamilySettings() {
   TFamilySettings settings;
   settings.TempPath = DefaultTempPath();
-  const std::filesystem::path path = FamilySettingsPath();
-  std::error_code error;
-  if (!path.empty() && !std::filesystem::exists(path, error) && !error) {
-    std::filesystem::create_directories(path.parent_path(), error);
-    if (FILE* created = std::fopen(path.c_str(), "a")) std::fclose(created);
-  }
-  if (!path.empty() && std::filesystem::is_regular_file(path, error)) {
-    if (FILE* file = std::fopen(path.c_str(), "r")) {
-      TLineReader reader{file};
-      ini_parse_stream(ReadLine, &reader, HandleValue, &settings);
-      std::fclose(file);
-    }
+  const std::string path = FamilySettingsPath();
+  settingsCut = false;
+  if (!path.empty()) {
+    const std::string text = ReadSettingsText(path, settingsCut);
+    std::string_view rest = text;
+    ini_parse_stream(ReadLine, &rest, HandleValue, &settings);
   }
   FamilySettings = std::move(settings);
+}
+
+bool FamilySettingsCut() {
+  return settingsCut;
 }
 
 }  // namespace orb

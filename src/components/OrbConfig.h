@@ -5,10 +5,13 @@
 // section [General Settings], one key per value name. Integers and Booleans are
 // decimal text ("0x" starts hexadecimal); a Boolean is true when its integer is
 // not 0; byte fields keep the lowest 8 bits. A missing file, section or key, or
-// an integer that does not parse, gives the default. Loading never fails.
+// an integer that does not parse, gives the default. Loading never fails and
+// never writes: the file is read only, through a link too, and only as far as
+// a settings file can reach (kMaxSettingsBytes).
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -38,8 +41,14 @@ extern TFamilySettings FamilySettings;
 
 // "${XDG_CONFIG_HOME:-$HOME/.config}/Brakwater/Orbis 6.ini"; empty when neither is set.
 std::string FamilySettingsPath();
-// Reads FamilySettings afresh from the settings file. A missing file is created
-// empty (the only write); whatever the file holds, the call succeeds.
+// A settings file holds a few hundred bytes; what lies beyond this is ignored.
+inline constexpr size_t kMaxSettingsBytes = 64 * 1024;
+
+// Reads FamilySettings afresh from the settings file, up to its last whole line
+// within kMaxSettingsBytes. Whatever the file holds, the call succeeds; a file
+// that is not a regular one reads as empty.
 void LoadFamilySettings();
+// Whether the last load ignored the end of an over-long file.
+bool FamilySettingsCut();
 
 }  // namespace orb

@@ -38,5 +38,9 @@ inline std::complex<double> ComplexExp(std::complex<double> z) {
 inline double Arg(std::complex<double> z) {
   return Atan2(z.imag(), z.real());
 }
+// log z = log |z| + i arg z; |z| is glibc's hypot, which has one variant.
+inline std::complex<double> ComplexLog(std::complex<double> z) {
+  return {Log(std::abs(z)), Arg(z)};
+}
 
 }  // namespace orb::fixed

@@ -1,6 +1,9 @@
 #include "components/OrbString.h"
 
 #include <dlfcn.h>
+#include <unistd.h>
+
+#include <cstring>
 
 #include "components/OrbMessages.h"
 #include "strings/DezoruzodText.h"
@@ -22,11 +25,36 @@ std::string CutText(const char* text) {
   }
   return out;
 }
+
+// The file beside the object this code was loaded from (the block library or a
+// program linked with it), for a loader that does not search there itself:
+// under the address sanitizer a bare name loses the caller's $ORIGIN.
+std::string BesideThisCode(const char* name) {
+  Dl_info info{};
+  if (dladdr(reinterpret_cast<const void*>(&BesideThisCode), &info) == 0 || !info.dli_fname)
+    return {};
+  // A program names itself as it was started, perhaps without a folder.
+  std::string self = std::strchr(info.dli_fname, '/') ? info.dli_fname : "";
+  if (self.empty()) {
+    char program[4096];
+    const ssize_t length = ::readlink("/proc/self/exe", program, sizeof program - 1);
+    if (length <= 0) return {};
+    self.assign(program, static_cast<size_t>(length));
+  }
+  return self.substr(0, self.rfind('/') + 1) + name;
+}
+
+void* OpenLibrary(const char* path) {
+  void* handle = dlopen(path, RTLD_NOW | RTLD_LOCAL);
+  if (handle || std::strchr(path, '/')) return handle;
+  const std::string beside = BesideThisCode(path);
+  return beside.empty() ? nullptr : dlopen(beside.c_str(), RTLD_NOW | RTLD_LOCAL);
+}
 }  // namespace
 
 bool LoadStringLibrary(const char* path) {
   FreeStringLibrary();
-  void* handle = dlopen(path, RTLD_NOW | RTLD_LOCAL);
+  void* handle = OpenLibrary(path);
   if (!handle) return false;
   auto* function = reinterpret_cast<DezoruzodTextFunction*>(dlsym(handle, kDezoruzodTextSymbol));
   if (!function) {

@@ -1,9 +1,9 @@
 // Message texts by number from the family's string library.
 //
 // The library "DEZORUZOD6.so" is loaded once by its bare name, so the loader
-// finds it beside the block library. While it is not loaded, components use
-// their built-in German texts, ShowStringMessage shows its fallback message and
-// LoadStringText gives the empty string.
+// finds it beside the block library, or else from beside the file of this code. While it is not
+// loaded, components use their built-in German texts, ShowStringMessage shows its fallback message
+// and LoadStringText gives the empty string.
 #pragma once
 
 #include <cstdint>

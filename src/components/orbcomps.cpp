@@ -10,6 +10,14 @@ namespace orb {
 
 namespace {
 
+// German users type a decimal comma: it reads as the point. A text with both
+// marks, or two of them, stays no number.
+std::string WithDecimalPoint(std::string text) {
+  for (char& c : text)
+    if (c == ',') c = '.';
+  return text;
+}
+
 // Text numbers of the string library.
 enum : int32_t {
   kTextErrorCaption = 1002,
@@ -60,7 +68,7 @@ void TNumericEdit::SetText(std::string text) {
 
 const std::optional<long double>& TNumericEdit::TextAsReal() const {
   if (realVersion_ != textVersion_) {
-    real_ = ParseReal(text_);
+    real_ = ParseReal(WithDecimalPoint(text_));
     realVersion_ = textVersion_;
   }
   return real_;
@@ -132,8 +140,8 @@ long double TRealEdit::GetValue() {
 }
 
 bool TRealEdit::IsValidChar(char key) const {
-  return key == 8 || key == '+' || key == '-' || key == '.' || (key >= '0' && key <= '9') ||
-         key == 'E' || key == 'e';
+  return key == 8 || key == '+' || key == '-' || key == '.' || key == ',' ||
+         (key >= '0' && key <= '9') || key == 'E' || key == 'e';
 }
 
 int TRealEdit::CheckText() const {

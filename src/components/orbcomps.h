@@ -6,7 +6,9 @@
 // until the text changes, so reading a field in a loop costs nothing. Writing
 // an infinite or NaN value leaves a real field as it is. An integer field
 // counts a text that is a real but no 32-bit integer as not a number, since
-// reading its value would never take it.
+// reading its value would never take it. A real field takes "," as the
+// decimal mark as well as ".", so "0,95" reads 0.95; the digits after a comma
+// are never lost to the key filter.
 #pragma once
 
 #include <cstdint>

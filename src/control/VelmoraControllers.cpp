@@ -15,4 +15,19 @@ std::vector<TControllerRow> TuneControllers(const TPlant& plant, std::optional<d
   return rows;
 }
 
+std::vector<TControllerRow> TuneReverseActing(const TPlant& plant, std::optional<double> tauC) {
+  TPlant mirror = plant;
+  for (double& b : mirror.Transfer.Num) b = -b;
+  mirror.FirstOrder.K = -mirror.FirstOrder.K;
+  if (mirror.SecondOrder) mirror.SecondOrder->K = -mirror.SecondOrder->K;
+  std::vector<TControllerRow> rows = TuneControllers(mirror, tauC);
+  for (TControllerRow& row : rows) {
+    if (row.Tuning.Controller) row.Tuning.Controller->Kp = -row.Tuning.Controller->Kp;
+    row.Tuning.Model.FirstOrder.K = plant.FirstOrder.K;
+    if (row.Tuning.Model.SecondOrder && plant.SecondOrder)
+      row.Tuning.Model.SecondOrder->K = plant.SecondOrder->K;
+  }
+  return rows;
+}
+
 }  // namespace velmora

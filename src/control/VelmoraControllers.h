@@ -26,4 +26,11 @@ struct TControllerRow {
 std::vector<TControllerRow> TuneControllers(const TPlant& plant,
                                             std::optional<double> tauC = std::nullopt);
 
+// A reverse-acting plant (a negative gain) tuned as its mirror image: the rows
+// of the mirror image with every controller gain and every gain the rules read
+// negated. The loop C G is the mirror image's, so are the closed loop and its
+// margins.
+std::vector<TControllerRow> TuneReverseActing(const TPlant& plant,
+                                              std::optional<double> tauC = std::nullopt);
+
 }  // namespace velmora

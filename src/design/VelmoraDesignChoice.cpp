@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "identification/VelmoraMethods.h"
+
 namespace velmora {
 
 std::optional<TDesignModel> ComparisonModel(std::span<const TCompareRow> rows, int chosen,
@@ -14,9 +16,12 @@ std::optional<TDesignModel> ComparisonModel(std::span<const TCompareRow> rows, i
   std::string source = MethodCaption(row.Method);
   if (row.Refined()) source += ", optimiert";
   auto model = DesignModel(row.BestModel(), std::move(source));
-  if (model && row.Method == "TuTg" && !row.Refined())
-    UseTangent(model->Plant, static_cast<double>(state.TuTuTgEdit.GetValue()),
-               static_cast<double>(state.TgTuTgEdit.GetValue()));
+  const TMethod* method = FindMethod(row.Method);
+  if (model && method && method->TangentDescribesModel && !row.Refined()) {
+    const TConstructionRule& tangent = method->Construction;
+    UseTangent(model->Plant, static_cast<double>((state.*tangent.Tu).GetValue()),
+               static_cast<double>((state.*tangent.Tg).GetValue()));
+  }
   return model;
 }
 

@@ -11,8 +11,9 @@ namespace velmora {
 
 // The model of the chosen row of the ranked comparison, refined where it was;
 // the best row's (the first) when no row with a model is chosen (chosen < 0, or
-// a row without a model). Tu/Tg's own model is described by its tangent, read
-// from the method's fields; a refined one by the half rule like every other.
+// a row without a model). A method's own model whose row says so is described
+// by the tangent of its construction, read from the method's fields (Tu/Tg's);
+// a refined one by the half rule like every other.
 // Nothing when the row has no model a plant can be made of.
 std::optional<TDesignModel> ComparisonModel(std::span<const TCompareRow> rows, int chosen,
                                             TBlockState& state);

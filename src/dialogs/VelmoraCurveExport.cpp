@@ -1,7 +1,6 @@
 #include "dialogs/VelmoraCurveExport.h"
 
 #include "components/OrbMessages.h"
-#include "components/OrbProjInfo.h"
 #include "dialogs/OrbSaveSimFile.h"
 #include "state/VelmoraCurves.h"
 
@@ -14,9 +13,8 @@ void Eingangssignaloriginal1Click(TBlockState& state, int item, QWidget* owner) 
     return;
   }
   std::string fileName = "*.SIM";
-  orb::TProjectInfo info;
   const TCurve curve = CurveMenuItem(state, item);
-  orb::SaveSimFile(owner, curve.Time, curve.Values, true, info, fileName);
+  orb::SaveSimFile(owner, curve.Time, curve.Values, true, state.ProjectInfo, fileName);
 }
 
 }  // namespace velmora

@@ -1,11 +1,14 @@
 // The exports: a thin wall between the host and the block. No exception and no
 // C++ type crosses it; every export that finds no live block does nothing.
 #include <QApplication>
+#include <QThread>
 #include <QToolTip>
 
 #include <pthread.h>
+#include <unistd.h>
 
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -73,6 +76,31 @@ void DeliverWidgetEvents() {
   for (QEvent::Type type :
        {QEvent::PolishRequest, QEvent::LayoutRequest, QEvent::UpdateLater, QEvent::UpdateRequest})
     QCoreApplication::sendPostedEvents(nullptr, type);
+}
+
+// Widgets live on the thread of the application object. An init from another
+// thread would make windows there, which the main thread could not close once
+// that thread is gone; it is refused with a note on standard error, and so is
+// a dispose from another thread.
+bool OnApplicationThread(const char* call) {
+  const bool own = QCoreApplication::instance()
+                       ? QThread::currentThread() == QCoreApplication::instance()->thread()
+                       : ::gettid() == ::getpid();
+  if (!own)
+    std::fprintf(stderr,
+                 "Velmora: %s aus einem anderen Thread als dem der Anwendung wird nicht "
+                 "ausgeführt.\n",
+                 call);
+  return own;
+}
+
+// Without a running event loop nothing delivers what a window posted, and the
+// queue keeps an entry for every event a destroyed widget took back: each
+// later window searches them all, so rounds of blocks made and disposed grow
+// slower and larger. Delivering the posted events at dispose, as the loop
+// would, keeps every round alike. Inside a loop they are left to it.
+void DeliverPostedEventsWithoutLoop() {
+  if (QThread::currentThread()->loopLevel() == 0) QCoreApplication::sendPostedEvents();
 }
 
 // Runs an export body; whatever goes wrong stays on our side of the wall.
@@ -179,7 +207,7 @@ using velmora::TForm1;
 // the first one without a handle.
 void InitUserDLL(void* block) {
   velmora::Guarded([&] {
-    if (!block || velmora::FormOf(block)) return;
+    if (!block || velmora::FormOf(block) || !velmora::OnApplicationThread("InitUserDLL")) return;
     velmora::EnsureApplication();
     auto form = std::make_unique<TForm1>();
     velmora::AttachViews(*form);
@@ -194,9 +222,10 @@ void InitUserDLL(void* block) {
 
 void DisposeUserDLL(void* block) {
   velmora::Guarded([&] {
-    if (!block) return;
+    if (!velmora::FormOf(block) || !velmora::OnApplicationThread("DisposeUserDLL")) return;
     QToolTip::hideText();
     velmora::Blocks().Remove(velmora::ReadU32(block, velmora::kWindowSlotOffset), block);
+    velmora::DeliverPostedEventsWithoutLoop();
   });
 }
 

@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <cerrno>
+
 #include <algorithm>
 #include <charconv>
 #include <string>
@@ -11,31 +13,77 @@ namespace velmora {
 
 namespace {
 constexpr size_t kMaxLine = 1000;
+// The most the section takes from the file: twelve lines of kMaxLine
+// characters and CR LF.
+constexpr size_t kSectionBytes = 12 * (kMaxLine + 2);
 
 void WriteLine(int fd, int64_t value) {
   const std::string line = std::to_string(value) + "\r\n";
   [[maybe_unused]] ssize_t written = ::write(fd, line.data(), line.size());
 }
 
-// Collects bytes up to CR LF or the end of the file. A longer line is still
-// read to its end, so the next line starts where it should; only its first
-// 1000 characters are kept.
-std::string ReadLine(int fd) {
-  std::string line;
-  size_t length = 0;  // bytes of the line so far, kept or not
-  char c, previous = 0;
-  while (::read(fd, &c, 1) == 1) {
-    if (previous == '\r' && c == '\n') {
-      line.resize(std::min(length - 1, kMaxLine));
-      return line;
+// The section's lines from the descriptor's position, never more than
+// kSectionBytes. A file is read in one block and the position set back behind
+// the last line taken; a pipe cannot give bytes back, so it is read a byte at a
+// time, as far as the lines go.
+class TLineSource {
+ public:
+  explicit TLineSource(int fd) : fd_(fd), start_(::lseek(fd, 0, SEEK_CUR)) {
+    if (start_ < 0) return;
+    block_.resize(kSectionBytes);
+    size_t done = 0;
+    for (ssize_t n; done < block_.size() &&
+                    (n = ::read(fd, block_.data() + done, block_.size() - done)) != 0;) {
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) break;
+      done += static_cast<size_t>(n);
     }
-    if (line.size() <= kMaxLine) line.push_back(c);  // one more than kept: it may be the CR
-    ++length;
-    previous = c;
+    block_.resize(done);
   }
-  if (line.size() > kMaxLine) line.resize(kMaxLine);
-  return line;
-}
+  ~TLineSource() {
+    if (start_ >= 0) ::lseek(fd_, start_ + static_cast<off_t>(taken_), SEEK_SET);
+  }
+  TLineSource(const TLineSource&) = delete;
+  TLineSource& operator=(const TLineSource&) = delete;
+
+  // Bytes up to CR LF, the end of the file or the section's bound. A longer
+  // line is still read to its end, so the next line starts where it should;
+  // only its first kMaxLine characters are kept.
+  std::string Line() {
+    std::string line;
+    size_t length = 0;  // bytes of the line so far, kept or not
+    char c, previous = 0;
+    while (Next(c)) {
+      if (previous == '\r' && c == '\n') {
+        line.resize(std::min(length - 1, kMaxLine));
+        return line;
+      }
+      if (line.size() <= kMaxLine) line.push_back(c);  // one more than kept: it may be the CR
+      ++length;
+      previous = c;
+    }
+    if (line.size() > kMaxLine) line.resize(kMaxLine);
+    return line;
+  }
+
+ private:
+  bool Next(char& c) {
+    if (taken_ == kSectionBytes) return false;
+    if (start_ < 0) {
+      if (::read(fd_, &c, 1) != 1) return false;
+      ++taken_;
+      return true;
+    }
+    if (taken_ == block_.size()) return false;
+    c = block_[taken_++];
+    return true;
+  }
+
+  int fd_;
+  off_t start_;
+  std::string block_;
+  size_t taken_ = 0;
+};
 
 // A decimal integer and nothing else.
 std::optional<int32_t> Strict(std::string_view text) {
@@ -53,8 +101,8 @@ int32_t Lenient(std::string_view text) {
   return value;
 }
 
-void ReadFlag(int fd, bool& flag) {
-  const auto value = Strict(ReadLine(fd));
+void ReadFlag(TLineSource& source, bool& flag) {
+  const auto value = Strict(source.Line());
   if (value == 0 || value == 1) flag = *value == 1;
 }
 }  // namespace
@@ -69,20 +117,21 @@ void WriteSystemLines(int fd, const TSystemLines& lines) {
 }
 
 void ReadSystemLines(int fd, TSystemLines& lines) {
-  if (const auto version = Strict(ReadLine(fd))) lines.Version = *version;
-  lines.Left = Lenient(ReadLine(fd));
-  lines.Top = Lenient(ReadLine(fd));
-  lines.Width = Lenient(ReadLine(fd));
-  lines.Height = Lenient(ReadLine(fd));
-  if (const auto state = Strict(ReadLine(fd)); state && *state >= 0 && *state <= 2)
+  TLineSource source(fd);
+  if (const auto version = Strict(source.Line())) lines.Version = *version;
+  lines.Left = Lenient(source.Line());
+  lines.Top = Lenient(source.Line());
+  lines.Width = Lenient(source.Line());
+  lines.Height = Lenient(source.Line());
+  if (const auto state = Strict(source.Line()); state && *state >= 0 && *state <= 2)
     lines.WindowState = *state;
-  if (const auto page = Strict(ReadLine(fd)); page && *page >= 0 && *page <= 5)
+  if (const auto page = Strict(source.Line()); page && *page >= 0 && *page <= 5)
     lines.PageIndex = *page;
-  ReadFlag(fd, lines.EnableInput);
-  ReadFlag(fd, lines.CommonAxis);
-  ReadFlag(fd, lines.ShowInput);
-  ReadFlag(fd, lines.ShowOutput);
-  ReadFlag(fd, lines.Cursors);
+  ReadFlag(source, lines.EnableInput);
+  ReadFlag(source, lines.CommonAxis);
+  ReadFlag(source, lines.ShowInput);
+  ReadFlag(source, lines.ShowOutput);
+  ReadFlag(source, lines.Cursors);
 }
 
 int32_t VersionBuild(const char* version) {

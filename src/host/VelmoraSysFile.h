@@ -23,7 +23,9 @@ void WriteSystemLines(int fd, const TSystemLines& lines);
 
 // Reads twelve lines from the descriptor's position into `lines`. A malformed
 // value, a page outside 0 to 5 or a flag other than 0 and 1 leaves that entry as
-// it was; every line of the section is consumed all the same.
+// it was; every line of the section is consumed all the same. A line ends at CR
+// LF or after 1002 bytes, so the section never takes more than twelve times
+// that; the position is left right behind it.
 void ReadSystemLines(int fd, TSystemLines& lines);
 
 // The last number of a dotted version ("6.1.1.20" gives 20).

@@ -44,18 +44,25 @@ int CalcStrejc(TBlockState& state) {
   }
 
   // Without both points, or where a logarithm or a division has no value,
-  // the fields show 0.
+  // the fields show 0; the code says which it was.
   const long double ratio = yE - y80 != 0 ? (yE - y20) / (yE - y80) : 0;
   const long double log1 = ratio > 0 ? std::log(ratio) : 0;
-  if (!found20 || !found80 || log1 == 0 || yE == 0 || 1 - y20 / yE <= 0) {
+  int fault = kResultOk;
+  if (!found20 || !found80)
+    fault = kStrejcPointMissing;
+  else if (yE == 0 || 1 - y20 / yE <= 0)
+    fault = kStrejcNoFinalValue;
+  else if (log1 == 0)
+    fault = kStrejcPointsCoincide;
+  if (fault != kResultOk) {
     state.T1Edit.SetValue(0);
     state.TtEdit.SetValue(0);
-    return kStrejcNotDetermined;
+    return fault;
   }
   state.T1Edit.SetValue((t80 - t20) / log1);
   state.TtEdit.SetValue(t20 + state.T1Edit.GetValue() * std::log(1 - y20 / yE));
   if (t20 > 0 && t80 > 0) return kResultOk;
-  return kStrejcNotDetermined;
+  return kStrejcAtWindowStart;
 }
 
 // The markers show dead time and time constant, but only with the output shown.

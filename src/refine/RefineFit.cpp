@@ -3,12 +3,15 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <vector>
 
 #include <Eigen/Dense>
 #include <unsupported/Eigen/LevenbergMarquardt>
 
 #include "components/OrbFixedMath.h"
+#include "refine/RefineSampled.h"
+#include "refine/RefineUncertainty.h"
 
 namespace velmora {
 
@@ -17,9 +20,17 @@ namespace {
 using Eigen::MatrixXd;
 using Eigen::VectorXd;
 
+// The recorded input as the sampled model reads it: taken from its first
+// sample, on the sampling step h.
+struct TSampledInput {
+  std::vector<double> U;
+  double H = 0;
+};
+
 struct TSamples {
   std::vector<double> T;
   std::vector<double> Y;
+  std::vector<size_t> Index;  // of each sample in the recording
 };
 
 // The samples the solver sees: all of them, or every k-th of a long recording.
@@ -30,6 +41,7 @@ TSamples FitSamples(std::span<const float> time, std::span<const float> output, 
   for (size_t i = 0; i < n; i += stride) {
     s.T.push_back(time[i]);
     s.Y.push_back(output[i]);
+    s.Index.push_back(i);
   }
   return s;
 }
@@ -71,15 +83,54 @@ double ToFree(TParamRole role, double p) {
   return p;
 }
 
+// The model's output at the fit samples and its derivatives with respect to
+// every parameter: the closed-form step response, or the response to the
+// recorded input.
+class TResponse {
+ public:
+  TResponse(const TSamples& samples, const TSampledInput* input)
+      : samples_(samples), input_(input) {}
+
+  size_t Count() const { return samples_.T.size(); }
+  const std::vector<double>& Measured() const { return samples_.Y; }
+
+  // jac: one row per sample, one column per parameter of the structure.
+  void Evaluate(const TStepModel& model, VectorXd& y, MatrixXd* jac) const {
+    y.resize(static_cast<Eigen::Index>(Count()));
+    if (jac) jac->resize(y.size(), model.ParamCount());
+    if (input_) return EvaluateSampled(model, y, jac);
+    double grad[kMaxModelParams];
+    for (size_t i = 0; i < Count(); ++i) {
+      y[i] = StepResponse(model, samples_.T[i], jac ? grad : nullptr);
+      if (jac)
+        for (int32_t k = 0; k < model.ParamCount(); ++k) (*jac)(i, k) = grad[k];
+    }
+  }
+
+ private:
+  void EvaluateSampled(const TStepModel& model, VectorXd& y, MatrixXd* jac) const {
+    MatrixXd full;
+    const std::vector<double> all =
+        SampledResponse(model, input_->U, input_->H, jac ? &full : nullptr);
+    for (size_t i = 0; i < Count(); ++i) {
+      y[i] = all[samples_.Index[i]];
+      if (jac) jac->row(i) = full.row(samples_.Index[i]);
+    }
+  }
+
+  const TSamples& samples_;
+  const TSampledInput* input_;
+};
+
 // Residuals model - output over the fit samples, in the free parameters of
 // `base` (all but those marked fixed).
 class TFitProblem : public Eigen::DenseFunctor<double> {
  public:
-  TFitProblem(const TStepModel& base, std::vector<int32_t> free, const TSamples& samples)
-      : DenseFunctor(static_cast<int>(free.size()), static_cast<int>(samples.T.size())),
+  TFitProblem(const TStepModel& base, std::vector<int32_t> free, const TResponse& response)
+      : DenseFunctor(static_cast<int>(free.size()), static_cast<int>(response.Count())),
         base_(base),
         free_(std::move(free)),
-        samples_(samples),
+        response_(response),
         info_(StructureInfo(base.Kind)) {}
 
   VectorXd Free(const TStepModel& model) const {
@@ -100,27 +151,26 @@ class TFitProblem : public Eigen::DenseFunctor<double> {
   }
 
   int operator()(const VectorXd& u, VectorXd& f) const {
-    const TStepModel model = Model(u);
-    for (size_t i = 0; i < samples_.T.size(); ++i)
-      f[i] = StepResponse(model, samples_.T[i]) - samples_.Y[i];
+    response_.Evaluate(Model(u), f, nullptr);
+    for (size_t i = 0; i < response_.Count(); ++i) f[i] -= response_.Measured()[i];
     return f.allFinite() ? 0 : -1;
   }
 
   int df(const VectorXd& u, MatrixXd& jac) const {
     double slopes[kMaxModelParams];
     const TStepModel model = Model(u, slopes);
-    double grad[kMaxModelParams];
-    for (size_t i = 0; i < samples_.T.size(); ++i) {
-      StepResponse(model, samples_.T[i], grad);
-      for (size_t k = 0; k < free_.size(); ++k) jac(i, k) = grad[free_[k]] * slopes[k];
-    }
+    VectorXd y;
+    MatrixXd grad;
+    response_.Evaluate(model, y, &grad);
+    for (size_t i = 0; i < response_.Count(); ++i)
+      for (size_t k = 0; k < free_.size(); ++k) jac(i, k) = grad(i, free_[k]) * slopes[k];
     return jac.allFinite() ? 0 : -1;
   }
 
  private:
   TStepModel base_;
   std::vector<int32_t> free_;
-  const TSamples& samples_;
+  const TResponse& response_;
   const TStructureInfo& info_;
 };
 
@@ -142,8 +192,8 @@ bool Converged(Eigen::LevenbergMarquardtSpace::Status status) {
 
 // One solver run from `model` over its parameters except `fixed`; false when
 // it does not converge.
-bool Solve(TStepModel& model, int32_t fixed, const TSamples& samples, const TRefineOptions& options,
-           int32_t& iterations) {
+bool Solve(TStepModel& model, int32_t fixed, const TResponse& samples,
+           const TRefineOptions& options, int32_t& iterations) {
   std::vector<int32_t> free;
   for (int32_t i = 0; i < model.ParamCount(); ++i)
     if (i != fixed) free.push_back(i);
@@ -167,14 +217,17 @@ bool Solve(TStepModel& model, int32_t fixed, const TSamples& samples, const TRef
 
 // Sets the gain that fits the samples best for the model's shape; returns the
 // remaining sum of squares (infinite for a shape that is 0 throughout).
-double SolveGain(TStepModel& model, const TSamples& samples) {
+double SolveGain(TStepModel& model, const TResponse& samples) {
   model.Params[0] = 1;
+  VectorXd shape;
+  samples.Evaluate(model, shape, nullptr);
+  const std::vector<double>& y = samples.Measured();
   double yh = 0, hh = 0, yy = 0;
-  for (size_t i = 0; i < samples.T.size(); ++i) {
-    const double h = StepResponse(model, samples.T[i]);
-    yh += samples.Y[i] * h;
+  for (size_t i = 0; i < samples.Count(); ++i) {
+    const double h = shape[i];
+    yh += y[i] * h;
     hh += h * h;
-    yy += samples.Y[i] * samples.Y[i];
+    yy += y[i] * y[i];
   }
   if (!(hh > 0) || !std::isfinite(hh)) return std::numeric_limits<double>::infinity();
   model.Params[0] = yh / hh;
@@ -203,7 +256,7 @@ TStepModel MoveDeadTime(TStepModel m, double share, double window) {
 // The best start among the seed, the seed with its dead time moved (see
 // MoveDeadTime) and, for P-T2S, the seed with other dampings at its w0, so an
 // oscillation seeded as nearly aperiodic is found. Each with its best gain.
-TStepModel BestStart(const TStepModel& seed, const TSamples& samples, double window) {
+TStepModel BestStart(const TStepModel& seed, const TResponse& samples, double window) {
   std::vector<TStepModel> candidates{seed};
   for (double share : {0.0, 0.15, 0.3, 0.45, 0.6, 0.75})
     candidates.push_back(MoveDeadTime(seed, share, window));
@@ -256,16 +309,41 @@ bool SanitiseSeed(TStepModel& model, double window) {
 }
 
 const char* CheckSamples(std::span<const float> time, std::span<const float> output,
-                         int32_t paramCount) {
-  if (time.size() != output.size() || time.size() <= static_cast<size_t>(paramCount))
+                         int32_t paramCount, std::span<const float> input) {
+  if (time.size() != output.size() || time.size() <= static_cast<size_t>(paramCount) ||
+      (!input.empty() && input.size() != time.size()))
     return kRefineTooFewText;
   const auto finite = [](float v) { return std::isfinite(v); };
   if (!std::all_of(time.begin(), time.end(), finite) ||
-      !std::all_of(output.begin(), output.end(), finite))
+      !std::all_of(output.begin(), output.end(), finite) ||
+      !std::all_of(input.begin(), input.end(), finite))
     return kRefineInvalidDataText;
   const auto [lo, hi] = std::minmax_element(output.begin(), output.end());
   if (*lo == *hi) return kRefineFlatText;
   return nullptr;
+}
+
+TSampledInput SampledInput(std::span<const float> time, std::span<const float> input) {
+  TSampledInput u;
+  const double first = input.front();
+  for (const float v : input) u.U.push_back(v - first);
+  u.H = time.size() > 1 ? (static_cast<double>(time.back()) - time.front()) /
+                              static_cast<double>(time.size() - 1)
+                        : 1;
+  return u;
+}
+
+// The intervals and the residuals' whiteness over every sample, a dead time
+// held at its bound counted as known.
+void AddUncertainty(TRefineResult& result, const TResponse& all, bool deadTimeHeld) {
+  VectorXd y;
+  MatrixXd jac;
+  all.Evaluate(result.Model, y, &jac);
+  for (size_t i = 0; i < all.Count(); ++i) y[i] = all.Measured()[i] - y[i];
+  std::vector<bool> fitted(result.Model.ParamCount(), true);
+  if (deadTimeHeld) fitted.back() = false;
+  result.Ci95 = Interval95(jac, y, fitted);
+  result.Whiteness = ResidualWhiteness({y.data(), static_cast<size_t>(y.size())});
 }
 
 // A lag below a tenth of the sampling step is one the samples cannot resolve.
@@ -295,11 +373,36 @@ TFitMeasures MeasureFit(const TStepModel& model, std::span<const float> time,
   return {squares, n > 0 ? absolute / n : 0};
 }
 
+std::vector<double> ModelOutput(const TStepModel& model, std::span<const float> time,
+                                std::span<const float> input) {
+  if (input.empty()) {
+    std::vector<double> y;
+    for (const float t : time) y.push_back(StepResponse(model, t));
+    return y;
+  }
+  const TSampledInput u = SampledInput(time, input);
+  return SampledResponse(model, u.U, u.H);
+}
+
+TFitMeasures MeasureFit(const TStepModel& model, std::span<const float> time,
+                        std::span<const float> input, std::span<const float> output) {
+  if (input.empty()) return MeasureFit(model, time, output);
+  const std::vector<double> y = ModelOutput(model, time, input);
+  const size_t n = std::min(y.size(), output.size());
+  long double squares = 0, absolute = 0;
+  for (size_t i = 0; i < n; ++i) {
+    const long double e = static_cast<long double>(output[i]) - static_cast<float>(y[i]);
+    squares += e * e;
+    absolute += std::fabs(e);
+  }
+  return {squares, n > 0 ? absolute / n : 0};
+}
+
 TRefineResult RefineModel(const TStepModel& seed, std::span<const float> time,
                           std::span<const float> output, const TRefineOptions& options) {
   TRefineResult result;
   result.Model = seed;
-  if (const char* reason = CheckSamples(time, output, seed.ParamCount())) {
+  if (const char* reason = CheckSamples(time, output, seed.ParamCount(), options.Input)) {
     result.Reason = reason;
     return result;
   }
@@ -310,13 +413,21 @@ TRefineResult RefineModel(const TStepModel& seed, std::span<const float> time,
     return result;
   }
 
-  const TSamples samples = FitSamples(time, output, options.MaxFitSamples);
-  model = BestStart(model, FitSamples(time, output, kStartSamples), window);
+  const std::optional<TSampledInput> input =
+      options.Input.empty() ? std::nullopt : std::optional(SampledInput(time, options.Input));
+  const TSampledInput* driven = input ? &*input : nullptr;
+  // The sampled model runs over every sample anyway, and the intervals assume
+  // the fit of all of them; the step response is fitted on a subset.
+  const TSamples samples = FitSamples(time, output, driven ? 0 : options.MaxFitSamples);
+  const TSamples startSamples = FitSamples(time, output, kStartSamples);
+  model = BestStart(model, TResponse(startSamples, driven), window);
   const int32_t deadTime = model.ParamCount() - 1;
-  bool ok = Solve(model, -1, samples, options, result.Iterations);
+  bool ok = Solve(model, -1, TResponse(samples, driven), options, result.Iterations);
+  bool deadTimeHeld = false;
   if (ok && (model.DeadTime() < 0 || model.DeadTime() > window)) {
     model.DeadTime() = std::clamp(model.DeadTime(), 0.0, window);
-    ok = Solve(model, deadTime, samples, options, result.Iterations);
+    ok = Solve(model, deadTime, TResponse(samples, driven), options, result.Iterations);
+    deadTimeHeld = true;
   }
   if (!ok) {
     result.Reason = kRefineNoConvergenceText;
@@ -324,8 +435,9 @@ TRefineResult RefineModel(const TStepModel& seed, std::span<const float> time,
   }
   result.Ok = true;
   result.Model = model;
-  result.Fit = MeasureFit(model, time, output);
+  result.Fit = MeasureFit(model, time, options.Input, output);
   MarkBounds(result, window, time.size());
+  AddUncertainty(result, TResponse(FitSamples(time, output, 0), driven), deadTimeHeld);
   return result;
 }
 

@@ -18,8 +18,10 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "refine/RefineModels.h"
+#include "refine/RefineUncertainty.h"
 
 namespace velmora {
 
@@ -45,10 +47,23 @@ inline constexpr const char* kRefineInvalidSeedText =
 inline constexpr const char* kRefineNoConvergenceText =
     "Modell konnte nicht optimiert werden: Das Verfahren konvergiert nicht.";
 
+// The model's output at every sample: with an input (one value per sample),
+// its response to that input held between samples and taken from its first
+// value, with the gain per unit of input; without, the closed-form step
+// response, whose gain is that of the step.
+std::vector<double> ModelOutput(const TStepModel& model, std::span<const float> time,
+                                std::span<const float> input);
+// FQS and mean error of ModelOutput, as MeasureFit above.
+TFitMeasures MeasureFit(const TStepModel& model, std::span<const float> time,
+                        std::span<const float> input, std::span<const float> output);
+
 struct TRefineOptions {
   double WindowLength = -1;      // upper bound of the dead time; < 0: the last sample time
   int32_t MaxFitSamples = 2000;  // longer recordings are fitted on every k-th sample
   int32_t MaxEvaluations = 400;  // per solver run
+  // The recorded input, one value per sample, that drives the model (see
+  // ModelOutput); empty for a step at the first sample.
+  std::span<const float> Input;
 };
 
 struct TRefineResult {
@@ -59,6 +74,11 @@ struct TRefineResult {
   TFitMeasures Fit;           // of the refined model, over all samples
   bool BoundHit = false;      // a lag below a tenth of the sampling step, or D at 0 or 1
   bool AtWindowEdge = false;  // dead time within 1 % of the window length
+  // Half-widths of the 95 % intervals of Model.Params from the Jacobian at the
+  // optimum; 0 for a dead time held at its bound, not a number where the data
+  // do not determine the parameters.
+  std::array<double, kMaxModelParams> Ci95{};
+  TWhiteness Whiteness;  // of the residuals over every sample
 };
 
 // Refines seed to the samples (time, output), time starting near 0. Refuses

@@ -8,41 +8,6 @@ namespace velmora {
 
 namespace {
 
-using R = TParamRole;
-
-constexpr std::array<TStructureInfo, 6> kStructures{{
-    {TStructureKind::kPT1Tt,
-     "P-T1-Tt",
-     3,
-     {"K", "T1", "Tt"},
-     {R::kGain, R::kTimeConstant, R::kDeadTime}},
-    {TStructureKind::kPT2Tt,
-     "P-T2-Tt",
-     4,
-     {"K", "T1", "T2", "Tt"},
-     {R::kGain, R::kTimeConstant, R::kTimeConstant, R::kDeadTime}},
-    {TStructureKind::kPTnTt,
-     "P-Tn-Tt",
-     3,
-     {"K", "T", "Tt"},
-     {R::kGain, R::kTimeConstant, R::kDeadTime}},
-    {TStructureKind::kPT3Tt,
-     "P-T3-Tt",
-     4,
-     {"K", "T1", "T2", "Tt"},
-     {R::kGain, R::kTimeConstant, R::kTimeConstant, R::kDeadTime}},
-    {TStructureKind::kPT2STt,
-     "P-T2S-Tt",
-     4,
-     {"K", "D", "w0", "Tt"},
-     {R::kGain, R::kDamping, R::kFrequency, R::kDeadTime}},
-    {TStructureKind::kIT1Tt,
-     "I-T1-Tt",
-     3,
-     {"KI", "T1", "Tt"},
-     {R::kGain, R::kTimeConstant, R::kDeadTime}},
-}};
-
 // Divided differences of exp over the point A taken p times and B taken q
 // times, D[p][q] for p <= 2, q <= 3 (p + q >= 1). Close points use the series
 // about B, e^B sum_j C(j+p-1, p-1) d^j / (j+p+q-1)! with d = A - B, which stays
@@ -186,10 +151,6 @@ double IT1(const TStepModel& m, double tau, double* g) {
 }
 
 }  // namespace
-
-const TStructureInfo& StructureInfo(TStructureKind kind) {
-  return kStructures[static_cast<size_t>(kind)];
-}
 
 double StepResponse(const TStepModel& model, double t, double* grad) {
   const double tau = t - model.DeadTime();

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <utility>
 
 #include <strings.h>
 
@@ -20,6 +21,15 @@ void UpdateMeasurement(TBlockState& state) {
   if (state.SmoothCB)
     state.FSmoothing = SmoothResponse(state.FNormOutput, state.FSmoothOutput, state.SmoothWidth,
                                       state.FNoise.Sigma);
+  // A reverse-acting plant (a cooler) is analysed as its mirror image; the
+  // smoother treats either direction alike, so the smoothed copy is mirrored.
+  state.FMirrored = state.MeasuredMode && n > 0 && FinalLevel(y, n) < 0;
+  if (!state.FMirrored) return;
+  const orb::TSingleList& source = state.SmoothCB ? state.FSmoothOutput : state.FNormOutput;
+  orb::TSingleList mirrored;
+  float* out = mirrored.Extend(source.Count());
+  for (int32_t i = 0; i < source.Count(); ++i) out[i] = -source[i];
+  state.FSmoothOutput = std::move(mirrored);
 }
 
 void SmoothCBClick(TBlockState& state) {
@@ -41,6 +51,15 @@ void LoadRecording(TBlockState& state, const TRecordingLists& recording) {
       Simulate(state, recording.StepWidth, inputs);
   }
   if (n > 0) EndSimulation(state);
+  KeepCursorsInside(state);
+}
+
+void KeepCursorsInside(TBlockState& state) {
+  const int32_t n = state.FRecTime.Count();
+  if (n == 0) return;
+  const float first = state.FRecTime.GetValue(0), last = state.FRecTime.GetValue(n - 1);
+  for (float* time : {&state.FCursor1Time, &state.FCursor2Time})
+    if (!(*time >= first && *time <= last)) *time = time == &state.FCursor1Time ? first : last;
 }
 
 namespace {
@@ -64,8 +83,10 @@ std::string ReadFile(const std::string& path, Read read) {
 std::string LoadMeasurementFile(TBlockState& state, const std::string& path) {
   TRecordingLists recording;
   std::string error = ReadFile(path, [&](int fd) { ReadRecording(fd, recording); });
-  if (error.empty()) LoadRecording(state, recording);
-  return error;
+  if (!error.empty()) return error;
+  LoadRecording(state, recording);
+  state.RecordingSource = std::filesystem::path(path).filename().string();
+  return "";
 }
 
 std::string LoadMeasurementFiles(TBlockState& state, const std::string& inputPath,
@@ -81,6 +102,8 @@ std::string LoadMeasurementFiles(TBlockState& state, const std::string& inputPat
     return inputPath + ", " + outputPath + ": " + e.what();
   }
   LoadRecording(state, recording);
+  state.RecordingSource = std::filesystem::path(inputPath).filename().string() + ", " +
+                          std::filesystem::path(outputPath).filename().string();
   return "";
 }
 

@@ -25,6 +25,10 @@ void SmoothCBClick(TBlockState& state);
 // without samples leaves the state untouched.
 void LoadRecording(TBlockState& state, const TRecordingLists& recording);
 
+// A measurement cursor outside the recorded times moves onto its first (cursor
+// 1) or last sample (cursor 2), so both read values of the recording.
+void KeepCursorsInside(TBlockState& state);
+
 // "Messung laden…": reads a recording file with the reader of `velmora
 // identify` and puts it in place of a run. A file that cannot be opened or is
 // malformed changes nothing; the result is then the command line's one-line

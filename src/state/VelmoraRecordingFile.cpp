@@ -175,6 +175,7 @@ class TReader : public TLineSplitter<TReader> {
   std::vector<TRecordingSample> pending_;
   size_t rows_ = 0;
   long double firstTime_ = 0;
+  float lastTime_ = 0;  // as singles, so two spellings of one time compare equal
   bool headerAllowed_ = true;
 };
 
@@ -206,6 +207,8 @@ void TReader::Line(std::string_view line) {
   if (count < 3 || count > 4)
     Fail("expected 3 or 4 columns (time, input, output[, enable]), found " + std::to_string(count));
   if (!std::isfinite(time)) Fail("the time is not a finite number");
+  if (rows_ > 0 && static_cast<float>(time) < lastTime_) Fail("the time runs backwards");
+  lastTime_ = static_cast<float>(time);
   Row(sample, time);
 }
 

@@ -25,11 +25,20 @@ void EndFullRecording(TBlockState& state, int32_t count) {
       "Fehler", orb::kMbIconStop);
 }
 
-void ResetResults(TBlockState& state) {
+void ClearDerivedResults(const TBlockState& state) {
+  if (state.View) state.View->ResultsCleared();
+}
+
+void ClearAnalysis(TBlockState& state) {
   for (orb::TRealEdit* field : {&state.KSEdit, &state.KISEdit, &state.InEdit, &state.OutEdit})
     field->SetValue(0);
   state.CheckPlantType(3);
   state.CheckOscillation(4);
+  ClearDerivedResults(state);
+}
+
+void ResetResults(TBlockState& state) {
+  ClearAnalysis(state);
   ClearMethodResults(state);
   state.FModelTime.Clear();
   state.FModelOutput.Clear();
@@ -42,6 +51,9 @@ void InitSimulation(TBlockState& state, long double stepWidth, const TStepInputs
   state.FRecOutput.Clear();
   state.Repaint(kPaintBox1 | kPaintBox2 | kPaintBox3);
   state.StatusText = "Rechne...";
+  state.HintText.clear();  // it advised on the last recording
+  state.RecordingSource.clear();
+  state.TimeUnit = "s";
   state.FSampleCount = 0;
   state.FRecordingFull = false;
   ResetResults(state);

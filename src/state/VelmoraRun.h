@@ -102,5 +102,11 @@ void Simulate(TBlockState& state, long double stepWidth, const TStepInputs& inpu
 void EndSimulation(TBlockState& state);
 // Every identification result back to 0 and the method buttons disabled.
 void ResetResults(TBlockState& state);
+// The plant type and gains back to their state at a run's start, before an
+// analysis decides them again: a failed one leaves no old type or gain behind,
+// and "aperiodisch" stands unless the new analysis finds an oscillation.
+void ClearAnalysis(TBlockState& state);
+// Tells the window that the results it derived from the recording are gone.
+void ClearDerivedResults(const TBlockState& state);
 
 }  // namespace velmora

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "components/OrbList.h"
+#include "components/OrbProjInfo.h"
 #include "components/orbcomps.h"
 #include "measurement/VelmoraNoise.h"
 #include "measurement/VelmoraSmooth.h"
@@ -34,6 +35,9 @@ class IBlockView {
   virtual void Repaint(unsigned paintBoxes) = 0;
   // Radio buttons, check box, button enabling, captions or the status text changed.
   virtual void StateChanged() = 0;
+  // A new recording or analysis: what the window derived from the old one (the
+  // comparison and everything that follows from it) no longer holds.
+  virtual void ResultsCleared() {}
 };
 
 struct TResultField;
@@ -60,6 +64,10 @@ struct TBlockState {
   int32_t FSampleCount = 0;
   bool FRecordingFull = false;  // memory ran out during this run's recording
   bool FEnableInput = false;
+  // Where the recording came from: the files "Messung laden…" read, empty for
+  // the host's run; and the unit of its time column.
+  std::string RecordingSource;
+  std::string TimeUnit = "s";
 
   // Page "Signale original": cursor values and the "Norm." buttons' sources.
   orb::TRealEdit t1CursorEdit, t2CursorEdit, In1CursorEdit, In2CursorEdit, Out1CursorEdit,
@@ -84,6 +92,9 @@ struct TBlockState {
   // settled as self-regulating and mirrors a reverse-acting one. Off, every
   // result is the recorded plant's as before.
   bool MeasuredMode = false;
+  // In measured mode, a response that falls: FSmoothOutput holds it mirrored,
+  // and the gains carry the sign back.
+  bool FMirrored = false;
 
   // Page "Analyse".
   bool Type1RB = false, Type2RB = false, Type3RB = true;  // mit / ohne Ausgleich / unbekannt
@@ -117,18 +128,26 @@ struct TBlockState {
   bool ToolButton5Down = true;   // output in the normalised views
   bool ToolButton11Down = true;  // measurement cursors
 
+  // The project information of the curve files this window saves, kept from
+  // one save to the next.
+  orb::TProjectInfo ProjectInfo;
+
   // Status bar panel 0.
   std::string StatusText = "Fertig.";
   // A further panel: what the commands advise on a noisy measurement or a missing gain.
   std::string HintText;
+  // Short notes on a measured response for the reports ("nicht eingeschwungen").
+  std::vector<std::string> FHints;
 
   // The window, when there is one.
   IBlockView* View = nullptr;
 
   // The normalised output as the analysis and the methods read it: the
-  // smoothed copy while smoothing is on, else FNormOutput itself.
+  // smoothed or mirrored copy while smoothing is on or the response falls in
+  // measured mode, else FNormOutput itself.
   const orb::TSingleList& AnalysedOutput() const {
-    return SmoothCB && FSmoothOutput.Count() == FNormOutput.Count() ? FSmoothOutput : FNormOutput;
+    return (SmoothCB || FMirrored) && FSmoothOutput.Count() == FNormOutput.Count() ? FSmoothOutput
+                                                                                   : FNormOutput;
   }
 
   void Repaint(unsigned paintBoxes) const;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 
 #include "compare/VelmoraConstruction.h"
 
@@ -51,9 +52,10 @@ bool TCompareView::Paint(orb::TCanvas& canvas, const orb::TRect& box,
     for (size_t r = 0; r < rows.size(); ++r) {
       if (!rows[r].HasModel) continue;
       const bool chosen = static_cast<int>(r) == selected;
-      DrawModel(rows[r].BestModel(), ModelCurveColor(r), chosen ? 3 : 1, orb::TLineStyle::Solid);
+      DrawModel(rows[r], rows[r].BestModel(), ModelCurveColor(r), chosen ? 3 : 1,
+                orb::TLineStyle::Solid);
       if (chosen && rows[r].Refined())
-        DrawModel(rows[r].Model, ModelCurveColor(r), 1, orb::TLineStyle::Dashed);
+        DrawModel(rows[r], rows[r].Model, ModelCurveColor(r), 1, orb::TLineStyle::Dashed);
     }
     // A method that gave no model leaves fields that construct nothing.
     if (selected >= 0 && selected < static_cast<int>(rows.size()) &&
@@ -61,16 +63,26 @@ bool TCompareView::Paint(orb::TCanvas& canvas, const orb::TRect& box,
       DrawConstruction(rows[static_cast<size_t>(selected)]);
     FGraphic.DrawPlotBorder();
     DrawLegend(rows, selected);
+    if (selected >= 0 && selected < static_cast<int>(rows.size()) &&
+        rows[static_cast<size_t>(selected)].Refined())
+      DrawWhiteness(rows[static_cast<size_t>(selected)]);
   }
   FGraphic.SetCanvas(null_, kNoBox, 1.0f, 1.0f);
   return plotted;
 }
 
-void TCompareView::DrawModel(const TStepModel& model, orb::TColor color, int32_t width,
-                             orb::TLineStyle style) {
+void TCompareView::DrawModel(const TCompareRow& row, const TStepModel& model, orb::TColor color,
+                             int32_t width, orb::TLineStyle style) {
   values_.Clear();
-  for (int32_t i = 0; i < time_.Count(); ++i)
-    values_.Add(StepResponse(model, static_cast<double>(time_.GetValue(i))));
+  if (row.Driven) {  // the response to the whole input, on the curve's grid
+    const std::vector<double> y = ModelOutput(model, CompareTime(state_), CompareInput(state_));
+    const size_t step = std::max<size_t>(1, y.size() / kMaxCurvePoints);
+    for (size_t i = 0; i < y.size() && values_.Count() < time_.Count(); i += step)
+      values_.Add(static_cast<float>(y[i]));
+  } else {
+    for (int32_t i = 0; i < time_.Count(); ++i)
+      values_.Add(StepResponse(model, static_cast<double>(time_.GetValue(i))));
+  }
   FGraphic.FCanvas->Pen.Width = width;
   FGraphic.DrawCurve(time_, values_, color, style);
 }
@@ -90,8 +102,54 @@ void TCompareView::DrawLegend(const std::vector<TCompareRow>& rows, int selected
   entry("Messung", kOutputColor, 2);
   for (size_t r = 0; r < rows.size(); ++r)
     if (rows[r].HasModel)
-      entry(MethodCaption(rows[r].Method) + (rows[r].Refined() ? " (optimiert)" : ""),
+      entry(MethodCaption(rows[r].Method) +
+                (rows[r].Method == kArxMethod
+                     ? std::string(" ") + StructureInfo(rows[r].Structure).Name
+                     : "") +
+                (rows[r].Refined() ? " (optimiert)" : ""),
             ModelCurveColor(r), static_cast<int>(r) == selected ? 3 : 1);
+}
+
+// Bottom right, under the legend: the residuals' autocorrelation at lags 1 to
+// 25 as bars, the 99 % band dashed; bars outside it red.
+void TCompareView::DrawWhiteness(const TCompareRow& row) {
+  const TWhiteness& w = row.Refinement->Whiteness;
+  if (w.Lags.empty()) return;
+  orb::TCanvas& canvas = *FGraphic.FCanvas;
+  constexpr float kX = kLegendX, kWidth = 0.22f, kY = kPlotY, kHeight = 0.14f;
+  // The edges at twice the band or the largest lag, whichever is more.
+  double largest = 2 * w.Band;
+  for (const double r : w.Lags) largest = std::max(largest, std::fabs(r));
+  const float zero = kY + kHeight / 2;
+  const auto scale = static_cast<float>(kHeight / 2 / (largest > 0 ? largest : 1));
+  FGraphic.SetClipArea(0, 0, 1, 1);
+  canvas.Font.Color = orb::clBlack;
+  FGraphic.DrawText("Residuen-Autokorrelation", 0, kX, kY + kHeight + 0.01f, kLegendFontSize);
+  FGraphic.MoveTo(kX, zero);
+  FGraphic.ColorLineTo(1, orb::clBlack, kX + kWidth, zero);
+  canvas.Pen.Style = orb::TPenStyle::Dash;
+  for (const float sign : {1.0f, -1.0f}) {
+    const float band = zero + sign * static_cast<float>(w.Band) * scale;
+    FGraphic.MoveTo(kX, band);
+    FGraphic.ColorLineTo(1, kConstructionColor, kX + kWidth, band);
+  }
+  canvas.Pen.Style = orb::TPenStyle::Solid;
+  const float pitch = kWidth / static_cast<float>(kWhitenessLags + 1);
+  for (size_t k = 0; k < w.Lags.size(); ++k) {
+    const float x = kX + pitch * static_cast<float>(k + 1);
+    const double r = w.Lags[k];
+    FGraphic.MoveTo(x, zero);
+    FGraphic.ColorLineTo(2, std::fabs(w.Lags[k]) > w.Band ? 0x0000D0 : 0x606060, x,
+                         zero + static_cast<float>(r) * scale);
+  }
+  // The hint as the row gives it: residuals at the rounding of the samples
+  // leave the band without meaning anything.
+  const auto& messages = row.Messages;
+  if (std::find(messages.begin(), messages.end(), kStructureIncompleteText) != messages.end()) {
+    canvas.Font.Color = 0x0000D0;
+    FGraphic.DrawText(kStructureIncompleteText, 0, kX, kY - 0.05f, kLegendFontSize);
+    canvas.Font.Color = orb::clBlack;
+  }
 }
 
 void TCompareView::DrawConstruction(const TCompareRow& row) {
@@ -111,13 +169,18 @@ void TCompareView::DrawConstruction(const TCompareRow& row) {
   canvas.Pen.Style = orb::TPenStyle::Solid;
   constexpr float kMark = 0.008f;
   canvas.Font.Color = kConstructionColor;
-  for (const TConstructionPoint& p : construction.Points) {
+  const std::vector<TConstructionPoint>& points = construction.Points;
+  for (size_t i = 0; i < points.size(); ++i) {
+    const TConstructionPoint& p = points[i];
     const float x = FGraphic.WorldToPageX(static_cast<float>(p.T));
     const float y = FGraphic.WorldToPageY(static_cast<float>(p.Y));
     FGraphic.MoveTo(x - kMark, y - kMark);
     FGraphic.ColorLineTo(2, kConstructionColor, x + kMark, y + kMark);
     FGraphic.MoveTo(x - kMark, y + kMark);
     FGraphic.ColorLineTo(2, kConstructionColor, x + kMark, y - kMark);
+    // Points that share a label (the two ends of a secant) carry it once, at
+    // the last of them, else the labels overprint each other.
+    if (i + 1 < points.size() && points[i + 1].Label == p.Label) continue;
     // Below right of the mark, where a rising response leaves room.
     FGraphic.DrawText(p.Label, 0, x + kMark, y - kMark - FGraphic.TextHeight(kLegendFontSize),
                       kLegendFontSize);

@@ -31,7 +31,10 @@ class TCompareView {
              int selected);
 
  private:
-  void DrawModel(const TStepModel& model, orb::TColor color, int32_t width, orb::TLineStyle style);
+  // A driven row's model answers the recorded input, any other the step.
+  void DrawModel(const TCompareRow& row, const TStepModel& model, orb::TColor color, int32_t width,
+                 orb::TLineStyle style);
+  void DrawWhiteness(const TCompareRow& row);  // of its refinement
   void DrawLegend(const std::vector<TCompareRow>& rows, int selected);
   void DrawConstruction(const TCompareRow& row);
 

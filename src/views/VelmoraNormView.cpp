@@ -104,10 +104,13 @@ void TPlotViews::CorrectMarkers() {
 
 void TPlotViews::DrawMarkerLines(bool printing) {
   const TBlockState& s = state_;
-  VerticalLine(s.FMarker1Time, kCursor1Pen);
-  HorizontalLine(s.FMarker1Value, kCursor1Pen);
-  VerticalLine(s.FMarker2Time, kCursor2Pen);
-  HorizontalLine(s.FMarker2Value, kCursor2Pen);
+  // Paper has no exclusive-or: the lines are copied in the navy and green
+  // that the pens give on the white screen.
+  const orb::TColor paper = printing ? orb::clWhite : 0;
+  VerticalLine(s.FMarker1Time, kCursor1Pen ^ paper);
+  HorizontalLine(s.FMarker1Value, kCursor1Pen ^ paper);
+  VerticalLine(s.FMarker2Time, kCursor2Pen ^ paper);
+  HorizontalLine(s.FMarker2Value, kCursor2Pen ^ paper);
   JoiningLine(printing ? kJoinPenPrinter : kJoinPenScreen);
 }
 

@@ -135,6 +135,7 @@ class TPlotViews {
   void CorrectMarkers();
   // On paper in the colours the exclusive-or pens give on white, copied.
   void DrawCursorLines(bool printing);
+  // The same for the markers; the joining line black on paper.
   void DrawMarkerLines(bool printing);
   void VerticalLine(float time, orb::TColor color);
   void HorizontalLine(float value, orb::TColor color);

@@ -2,6 +2,9 @@
 
 #include <QClipboard>
 #include <QColor>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
 #include <QFont>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -12,8 +15,10 @@
 #include <QSplitter>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <cmath>
 #include <cstdio>
 #include <exception>
+#include <limits>
 
 #include "components/OrbMessages.h"
 #include "plot/qt/OrbQtCanvas.h"
@@ -45,14 +50,33 @@ QString Messages(const TCompareRow& row) {
 }
 
 constexpr const char* kHeaders[] = {"Verfahren",          "Modell",   "FQS",      "Mittl. Fehler",
-                                    "Optimiertes Modell", "FQS opt.", "Meldungen"};
+                                    "Optimiertes Modell", "FQS opt.", "± (95 %)", "Validierung",
+                                    "Meldungen"};
+
+// "K ±0.012  T1 ±0.034": the 95 % intervals of the refined parameters.
+QString Intervals(const TRefineResult& r) {
+  const TStructureInfo& info = StructureInfo(r.Model.Kind);
+  QStringList parts;
+  for (int32_t i = 0; i < info.ParamCount; ++i)
+    parts << QString("%1 ±%2").arg(info.ParamNames[i],
+                                   std::isfinite(r.Ci95[i]) ? Number(r.Ci95[i]) : "?");
+  return parts.join("  ");
+}
 
 }  // namespace
 
 void TCompareTableModel::SetRows(std::vector<TCompareRow> rows) {
   beginResetModel();
   rows_ = std::move(rows);
+  validation_.clear();
+  bestValidation_ = -1;
   endResetModel();
+}
+
+void TCompareTableModel::SetValidation(std::vector<double> fit, int best) {
+  validation_ = std::move(fit);
+  bestValidation_ = best;
+  if (!rows_.empty()) emit dataChanged(index(0, kValidation), index(rowCount() - 1, kValidation));
 }
 
 int TCompareTableModel::rowCount(const QModelIndex& parent) const {
@@ -69,6 +93,12 @@ QVariant TCompareTableModel::Display(const TCompareRow& row, int column) const {
       return QString::fromStdString(MethodCaption(row.Method));
     case kMessages:
       return Messages(row);
+    case kValidation: {
+      const size_t r = static_cast<size_t>(&row - rows_.data());
+      if (r >= validation_.size() || !std::isfinite(validation_[r])) return {};
+      const QString fit = QString::number(validation_[r], 'f', 1) + " %";
+      return static_cast<int>(r) == bestValidation_ && r > 0 ? fit + " (bestes)" : fit;
+    }
   }
   if (!row.HasModel) return {};
   switch (column) {
@@ -80,6 +110,7 @@ QVariant TCompareTableModel::Display(const TCompareRow& row, int column) const {
       return Number(row.Fit.MeanError);
   }
   if (!row.Refined()) return {};
+  if (column == kInterval) return Intervals(*row.Refinement);
   return column == kRefined ? QString::fromStdString(ModelFormula(row.Refinement->Model))
                             : Number(row.Refinement->Fit.FQS);
 }
@@ -108,7 +139,8 @@ QVariant TCompareTableModel::data(const QModelIndex& index, int role) const {
     case Qt::ToolTipRole:
       if (best && index.column() == kMethod) return QString("Bestes Modell");
       if (index.column() == kRefined && row.Refined())
-        return QString("Iterationen: %1").arg(row.Refinement->Iterations);
+        return QString("Iterationen: %1").arg(row.Refinement->Iterations) +
+               (row.ArxStartWon ? QString(", Start: ARX") : QString());
       return index.column() == kMessages ? Messages(row) : QVariant();
     case Qt::TextAlignmentRole:
       if (index.column() == kFqs || index.column() == kMeanError || index.column() == kRefinedFqs)
@@ -132,12 +164,14 @@ TComparePage::TComparePage(TBlockState& state, QWidget* parent)
       allButton_(new QPushButton("Alle ermitteln", this)),
       refineButton_(new QPushButton("Optimieren", this)),
       copyButton_(new QPushButton("Modell kopieren", this)),
+      validateButton_(new QPushButton("Validierung laden…", this)),
       paintBox_(new TPaintBox),
       view_(state) {
   setObjectName("TabSheet5");
   allButton_->setObjectName("AllMethodsButton");
   refineButton_->setObjectName("RefineButton");
   copyButton_->setObjectName("CopyModelButton");
+  validateButton_->setObjectName("ValidateButton");
   table_->setObjectName("CompareTable");
   paintBox_->setObjectName("PaintBox5");
 
@@ -153,6 +187,7 @@ TComparePage::TComparePage(TBlockState& state, QWidget* parent)
   buttons->addWidget(allButton_);
   buttons->addWidget(refineButton_);
   buttons->addWidget(copyButton_);
+  buttons->addWidget(validateButton_);
   buttons->addStretch(1);
   layout->addLayout(buttons);
   auto* splitter = new QSplitter(Qt::Vertical, this);
@@ -165,6 +200,7 @@ TComparePage::TComparePage(TBlockState& state, QWidget* parent)
   connect(allButton_, &QPushButton::clicked, this, [this] { AllButtonClick(); });
   connect(refineButton_, &QPushButton::clicked, this, [this] { RefineButtonClick(); });
   connect(copyButton_, &QPushButton::clicked, this, [this] { CopyButtonClick(); });
+  connect(validateButton_, &QPushButton::clicked, this, [this] { ValidateButtonClick(); });
   connect(table_->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
     const int row = SelectedRow();
     copyButton_->setEnabled(row >= 0 && model_->Rows()[static_cast<size_t>(row)].HasModel);
@@ -181,12 +217,19 @@ int TComparePage::SelectedRow() const {
 
 void TComparePage::Show(std::vector<TCompareRow> rows) {
   model_->SetRows(std::move(rows));
+  ShowValidation();
   table_->resizeColumnsToContents();
   if (model_->rowCount() > 0) table_->selectRow(0);
   paintBox_->update();
   // The methods filled their fields and model curve: the other pages show them.
   state_.Repaint(kAllPaintBoxes);
   state_.Changed();
+}
+
+void TComparePage::Clear() {
+  model_->SetRows({});
+  copyButton_->setEnabled(false);
+  paintBox_->update();
 }
 
 void TComparePage::AllButtonClick() {
@@ -204,6 +247,35 @@ void TComparePage::Run(bool refine) {
   } catch (const std::exception& error) {
     orb::MessageSink().ShowMessageBox(error.what(), "Velmora", orb::kMbIconStop);
   }
+}
+
+void TComparePage::ValidateButtonClick() {
+  const QString path =
+      QFileDialog::getOpenFileName(this, "Validierung laden", QDir::homePath(),
+                                   "Messdateien (*.csv *.txt *.dat);;Alle Dateien (*)");
+  if (!path.isEmpty()) LoadValidation(QFile::encodeName(path).toStdString());
+}
+
+void TComparePage::LoadValidation(const std::string& path) {
+  auto validation = std::make_unique<TBlockState>();
+  const std::string error = LoadValidationRecording(state_, path, *validation);
+  if (!error.empty()) {
+    orb::MessageSink().ShowMessageBox(error, "Fehler", orb::kMbIconStop);
+    return;
+  }
+  validation_ = std::move(validation);
+  ShowValidation();
+  table_->resizeColumnsToContents();
+}
+
+void TComparePage::ShowValidation() {
+  if (!validation_) return;
+  const std::vector<TCompareRow>& rows = model_->Rows();
+  const std::vector<TValidation> results = Validate(state_, rows, *validation_);
+  std::vector<double> fit(rows.size(), std::numeric_limits<double>::quiet_NaN());
+  for (const TValidation& v : results) fit[static_cast<size_t>(v.Row - rows.data())] = v.FitPercent;
+  const TValidation* best = BestValidation(results);
+  model_->SetValidation(std::move(fit), best ? static_cast<int>(best->Row - rows.data()) : -1);
 }
 
 QString TComparePage::ClipboardText(const TStepModel& model) {

@@ -4,6 +4,8 @@
 // construction of the selected row.
 #pragma once
 
+#include <memory>
+
 #include <QAbstractTableModel>
 #include <QWidget>
 #include <vector>
@@ -22,10 +24,24 @@ class TPaintBox;
 // The rows of the comparison as the table shows them, in their ranked order.
 class TCompareTableModel : public QAbstractTableModel {
  public:
-  enum TColumn { kMethod, kModel, kFqs, kMeanError, kRefined, kRefinedFqs, kMessages, kColumns };
+  enum TColumn {
+    kMethod,
+    kModel,
+    kFqs,
+    kMeanError,
+    kRefined,
+    kRefinedFqs,
+    kInterval,
+    kValidation,
+    kMessages,
+    kColumns
+  };
 
   using QAbstractTableModel::QAbstractTableModel;
   void SetRows(std::vector<TCompareRow> rows);
+  // The fit in % on the validation recording per row (NaN for none), and the
+  // row that is best by it, marked when it is not the first.
+  void SetValidation(std::vector<double> fit, int best);
   const std::vector<TCompareRow>& Rows() const { return rows_; }
 
   int rowCount(const QModelIndex& parent = {}) const override;
@@ -36,6 +52,8 @@ class TCompareTableModel : public QAbstractTableModel {
  private:
   QVariant Display(const TCompareRow& row, int column) const;
   std::vector<TCompareRow> rows_;
+  std::vector<double> validation_;
+  int bestValidation_ = -1;
 };
 
 class TComparePage : public QWidget {
@@ -46,6 +64,11 @@ class TComparePage : public QWidget {
   // "Optimieren": every method again on the recording as it is now, each model refined.
   void RefineButtonClick();
   void CopyButtonClick();  // "Modell kopieren"
+  // No rows: the recording they were computed for has gone.
+  void Clear();
+  // "Validierung laden…": the file dialog, then LoadValidation.
+  void ValidateButtonClick();
+  void LoadValidation(const std::string& path);
 
   // The clipboard text of a model: a plain line, then Octave, then Python.
   static QString ClipboardText(const TStepModel& model);
@@ -66,7 +89,10 @@ class TComparePage : public QWidget {
   TBlockState& state_;
   TCompareTableModel* model_;
   QTableView* table_;
-  QPushButton *allButton_, *refineButton_, *copyButton_;
+  void ShowValidation();
+
+  QPushButton *allButton_, *refineButton_, *copyButton_, *validateButton_;
+  std::unique_ptr<TBlockState> validation_;  // the loaded validation recording
   TPaintBox* paintBox_;
   TCompareView view_;
 };

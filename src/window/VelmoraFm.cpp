@@ -91,10 +91,9 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent, Qt::Window | Qt::WindowStaysOn
   PageControl1->addTab(CreateNormalisedPage(), "Signale normiert");
   PageControl1->addTab(CreateAnalysisPage(), "Analyse");
   PageControl1->addTab(CreateIdentificationPage(), "Identifikation");
-  auto* compare = new TComparePage(state_);
-  PageControl1->addTab(compare, "Vergleich");
+  PageControl1->addTab(ComparePage = new TComparePage(state_), "Vergleich");
   PageControl1->addTab(ControllerPage = new TControllerPage, "Regler");
-  FollowComparison(*ControllerPage, *compare, state_);
+  FollowComparison(*ControllerPage, *ComparePage, state_);
   PageControl1->setCurrentIndex(3);
   panelLayout->addWidget(PageControl1, 1);
 
@@ -457,6 +456,10 @@ QWidget* TForm1::CreateIdentificationPage() {
 void TForm1::Repaint(unsigned paintBoxes) {
   for (int i = 0; i < 4; ++i)
     if (paintBoxes & (1u << i)) paintBoxes_.at(i)->update();
+}
+
+void TForm1::ResultsCleared() {
+  ComparePage->Clear();
 }
 
 void TForm1::StateChanged() {

@@ -38,6 +38,7 @@ namespace velmora {
 
 struct TMethod;
 
+class TComparePage;
 class TControllerPage;
 class THelpWindow;
 
@@ -73,6 +74,8 @@ class TForm1 : public QWidget, public IBlockView {
   // The state's view.
   void Repaint(unsigned paintBoxes) override;
   void StateChanged() override;
+  // Empties "Vergleich", and with it "Regler".
+  void ResultsCleared() override;
 
   // PaintBox1 to PaintBox4.
   TPaintBox* PaintBox(int number) const { return paintBoxes_.at(number - 1); }
@@ -108,6 +111,7 @@ class TForm1 : public QWidget, public IBlockView {
   QMenu* PopupMenu1 = nullptr;
   QList<QPixmap> ImageList1;
   THelpWindow* HelpWindow = nullptr;          // created on first use
+  TComparePage* ComparePage = nullptr;        // page "Vergleich"
   TControllerPage* ControllerPage = nullptr;  // page "Regler"
 
  protected:

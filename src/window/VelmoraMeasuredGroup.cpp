@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "components/OrbString.h"
+#include "dialogs/OrbFileDlg.h"
 #include "state/VelmoraMeasured.h"
 #include "window/VelmoraFm.h"
 #include "window/VelmoraFormLayout.h"
@@ -87,12 +88,17 @@ QPushButton* TForm1::LoadMeasurementButton(QWidget* parent) {
 }
 
 void TForm1::LoadMeasurementClick() {
+  // The text names its pattern already: it is listed once, in both cases.
+  const std::string text = orb::LoadStringText(kCurveFilesText);
   const QString curveFiles =
-      QString::fromStdString(orb::LoadStringText(kCurveFilesText)) + " (*.sim *.SIM)";
+      orb::QtNameFilters((text.empty() ? "Kurvendateien (*.sim)" : text) + "|*.sim;*.SIM").join("");
+  // The next dialog opens where the last measurement came from.
+  static QString folder = QDir::homePath();
   const QStringList paths = QFileDialog::getOpenFileNames(
-      this, "Messung laden", QDir::homePath(),
+      this, "Messung laden", folder,
       "Messdateien (*.csv *.txt *.dat);;" + curveFiles + ";;Alle Dateien (*)");
   if (paths.isEmpty()) return;
+  folder = QFileInfo(paths[0]).path();
   std::vector<std::string> files;
   for (const QString& path : paths) files.push_back(QFile::encodeName(path).toStdString());
   if (files.size() == 1 && !IsSimFileName(files[0])) return LoadMeasurement(files[0]);

@@ -127,7 +127,8 @@ class TViewsBinding : public QObject {
       return;
     }
     const QSize size = form_.PaintBox(PaintBoxOfPage(page))->size();
-    PrintActivePage(views_, page, ClientRect(size), PdfFallbackDir());
+    PrintActivePage(views_, page, ClientRect(size), PdfFallbackDir(),
+                    form_.PageControl2->currentIndex());
   }
 
   TForm1& form_;

@@ -8,6 +8,8 @@
 #include "compare/VelmoraConstruction.h"
 #include "identification/IdentTestSupport.h"
 #include "identification/VelmoraMethods.h"
+#include "refine/RefineArx.h"
+#include "refine/RefineCases.h"
 #include "tools/velmora/VelmoraCompareReport.h"
 
 namespace velmora {
@@ -23,6 +25,20 @@ class CompareTest : public test::TIdentFixture {
         n, [&](int i) { return StepResponse(truth, duration * i / (n - 1)); }, duration / (n - 1));
   }
 };
+
+// The normalised lists of `state` from a recording driven by any input.
+void FillDriven(TBlockState& state, const test::TDrivenRecording& rec) {
+  state.FNormTime.Clear();
+  state.FNormInput.Clear();
+  state.FNormOutput.Clear();
+  for (size_t i = 0; i < rec.Time.size(); ++i) {
+    state.FNormTime.Add(rec.Time[i]);
+    state.FNormInput.Add(rec.Input[i]);
+    state.FNormOutput.Add(rec.Output[i]);
+  }
+}
+
+const TStepModel kDrivenPlant{K::kPT2Tt, 1, {0.8, 2.5, 0.9, 1.17}};
 
 // Rows with a model ranked by the refined FQS, the others after them in the
 // method order, each with the message its method gave; no message box shown.
@@ -78,6 +94,85 @@ TEST_F(CompareTest, PTnRefinementFindsTheOrderBehindADeadTime) {
   nlohmann::ordered_json report;
   AddComparisonJson(report, rows);
   EXPECT_EQ(report["best"]["params"]["n"], 4);
+}
+
+// No method reads a PRBS response: each says why, and the ARX rows refine
+// every structure from the recorded input, the plant's own best.
+TEST_F(CompareTest, InputThatIsNoStepGivesArxRows) {
+  FillDriven(state, test::RecordDriven(kDrivenPlant,
+                                       test::MakeInput(test::TInputKind::kPrbs, 600, 30), 0.05));
+  const auto rows = CompareAll(state, true);
+  EXPECT_TRUE(sink.Messages.empty());
+  ExpectRanked(rows);
+  int arx = 0;
+  for (const TCompareRow& row : rows) {
+    SCOPED_TRACE(row.Method);
+    if (row.Method != kArxMethod) {
+      EXPECT_FALSE(row.HasModel);
+      EXPECT_EQ(row.Error, kNotSingleStepText);
+      continue;
+    }
+    ++arx;
+    EXPECT_TRUE(row.Refined()) << row.Error;
+  }
+  EXPECT_EQ(arx, static_cast<int>(std::size(kArxStructures)));
+  const TCompareRow& best = rows.front();
+  ASSERT_EQ(best.Method, kArxMethod);
+  EXPECT_EQ(best.Structure, K::kPT2Tt);
+  for (int p = 0; p < 4; ++p)
+    EXPECT_NEAR(best.Refinement->Model.Params[p], kDrivenPlant.Params[p],
+                1e-5 * kDrivenPlant.Params[p]);
+
+  nlohmann::ordered_json report;
+  AddComparisonJson(report, rows);
+  const auto& first = report["comparison"].front();
+  EXPECT_EQ(first["method"], "ARX");
+  EXPECT_EQ(first["structure"], "P-T2-Tt");
+  EXPECT_TRUE(first["refined"]["ci95"].contains("T2"));
+  EXPECT_EQ(first["refined"]["residual_whiteness"]["lags"].size(), 25u);
+  EXPECT_EQ(report["best"]["structure"], "P-T2-Tt");
+
+  // Their own buttons say the same, and leave no model curve.
+  for (const TMethod& method : Methods()) method.Click(state);
+  EXPECT_EQ(sink.Messages, std::vector<std::string>(Methods().size(), kNotSingleStepText));
+  EXPECT_EQ(state.FModelOutput.Count(), 0);
+}
+
+// A model found on one noisy recording predicts another of the same plant,
+// and a different plant clearly worse; a step model is driven by the input
+// of a recording that is no step.
+TEST_F(CompareTest, ValidationTellsTheSamePlantFromAnother) {
+  FillDriven(state,
+             test::RecordDriven(kDrivenPlant, test::MakeInput(test::TInputKind::kPrbs, 3000, 100),
+                                0.01, 0.02, 3));
+  const auto rows = CompareAll(state, true);
+  TBlockState same, other;
+  FillDriven(same,
+             test::RecordDriven(kDrivenPlant, test::MakeInput(test::TInputKind::kThreeSteps, 3000),
+                                0.01, 0.02, 4));
+  const TStepModel otherPlant{K::kPT1Tt, 1, {0.8, 6, 0.3}};
+  FillDriven(other,
+             test::RecordDriven(otherPlant, test::MakeInput(test::TInputKind::kThreeSteps, 3000),
+                                0.01, 0.02, 4));
+  const auto onSame = Validate(state, rows, same);
+  const auto onOther = Validate(state, rows, other);
+  ASSERT_FALSE(onSame.empty());
+  ASSERT_EQ(onSame.front().Row, &rows.front());
+  EXPECT_GT(onSame.front().FitPercent, 90);
+  EXPECT_LT(onOther.front().FitPercent, onSame.front().FitPercent - 20);
+}
+
+// A step model, its gain that of the step, driven by any input.
+TEST_F(CompareTest, StepModelsAreValidatedOnAnyInput) {
+  Record(kDrivenPlant, 3001, 30);
+  const auto rows = CompareAll(state, true);
+  TBlockState other;
+  FillDriven(other, test::RecordDriven(kDrivenPlant,
+                                       test::MakeInput(test::TInputKind::kPrbs, 3000, 50), 0.01));
+  const auto validation = Validate(state, rows, other);
+  ASSERT_FALSE(validation.empty());
+  EXPECT_EQ(validation.front().Row, &rows.front());
+  EXPECT_GT(validation.front().FitPercent, 99.9);
 }
 
 TEST_F(CompareTest, JsonRowsAndBestFollowTheRanking) {
@@ -172,6 +267,24 @@ TEST_F(CompareTest, ConstructionsLieOnTheMethodsPoints) {
   const TConstruction naslin = MethodConstruction(state, "Naslin");
   EXPECT_EQ(naslin.Points.size(), 4u);
   EXPECT_TRUE(MethodConstruction(state, "Optimieren").Lines.empty());
+}
+
+// Every row's construction rule draws on a response each rule can read, and
+// labels the points it marks.
+TEST_F(CompareTest, EveryRowsConstructionDrawsItsPoints) {
+  Record({K::kPT2Tt, 1, {0.8, 4, 1, 2}}, 3000, 40);
+  const auto rows = CompareAll(state, false);
+  for (const TMethod& method : Methods()) {
+    SCOPED_TRACE(method.Name);
+    const TConstruction c = MethodConstruction(state, method.Name);
+    EXPECT_FALSE(c.Lines.empty() && c.Points.empty());
+    for (const TConstructionPoint& point : c.Points) EXPECT_FALSE(point.Label.empty());
+    if (method.Construction.Kind == TConstructionKind::kLevels) {
+      EXPECT_EQ(c.Points.size(), method.Construction.Levels.size());
+    }
+    EXPECT_EQ(MethodCaption(method.Name), method.Caption);
+  }
+  EXPECT_EQ(rows.size(), Methods().size());
 }
 
 TEST_F(CompareTest, ConstructionOfPT2SMarksTheTwoMaxima) {

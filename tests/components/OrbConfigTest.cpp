@@ -1,5 +1,7 @@
 #include "components/OrbConfig.h"
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -64,12 +66,17 @@ TEST_F(Settings, DefaultColours) {
   EXPECT_EQ(TFamilySettings().DefaultColors, expected);
 }
 
-TEST_F(Settings, MissingFileGivesDefaultsAndIsCreatedEmpty) {
+// Loading writes nothing: no file, no folder, nothing where a dangling link points.
+TEST_F(Settings, MissingFileGivesDefaultsAndNothingIsCreated) {
   FamilySettings.DefaultFloatWidth = 99;
   LoadFamilySettings();
   ExpectDefaults();
-  ASSERT_TRUE(fs::is_regular_file(File()));
-  EXPECT_EQ(fs::file_size(File()), 0u);
+  EXPECT_FALSE(fs::exists(File().parent_path()));
+  fs::create_directories(File().parent_path());
+  fs::create_symlink(home_ / "elsewhere.ini", File());
+  LoadFamilySettings();
+  ExpectDefaults();
+  EXPECT_FALSE(fs::exists(home_ / "elsewhere.ini"));
 }
 
 TEST_F(Settings, ValuesAndTextForms) {
@@ -134,11 +141,37 @@ TEST_F(Settings, MalformedFilesGiveDefaults) {
 }
 
 TEST_F(Settings, ValuesAfterAnOverlongLineAreRead) {
-  Write("[General Settings]\nDefault User=" + std::string(1 << 20, 'x') +
+  Write("[General Settings]\nDefault User=" + std::string(20000, 'x') +
         "\nDefault Float Width=8\n");
   LoadFamilySettings();
   EXPECT_EQ(FamilySettings.DefaultUser, "");
   EXPECT_EQ(FamilySettings.DefaultFloatWidth, 8);
+}
+
+// Only the start of a huge file is read (a sparse one costs nothing to make),
+// up to its last whole line within the bound; a FIFO does not wait for a writer.
+TEST_F(Settings, OnlyTheStartOfAHugeFileIsRead) {
+  const std::string start = "[General Settings]\nDefault Float Width=8\nDefault User=";
+  Write(start + std::string(kMaxSettingsBytes - start.size() - 10, 'x') +
+        "\nDefault Line Width=5\n");  // the second line crosses the bound
+  LoadFamilySettings();
+  EXPECT_TRUE(FamilySettingsCut());
+  EXPECT_EQ(FamilySettings.DefaultFloatWidth, 8);
+  EXPECT_EQ(FamilySettings.DefaultLineWidth, 2);
+
+  Write("[General Settings]\nDefault Float Width=8\n");
+  fs::resize_file(File(), 3ull << 30);
+  LoadFamilySettings();
+  EXPECT_TRUE(FamilySettingsCut());
+  EXPECT_EQ(FamilySettings.DefaultFloatWidth, 8);
+
+  Write("[General Settings]\nDefault Float Width=8\n");
+  LoadFamilySettings();
+  EXPECT_FALSE(FamilySettingsCut());
+  fs::remove(File());
+  ASSERT_EQ(::mkfifo(File().c_str(), 0600), 0);
+  LoadFamilySettings();
+  ExpectDefaults();
 }
 
 TEST_F(Settings, DirectoryOrUnreadableFileGivesDefaults) {

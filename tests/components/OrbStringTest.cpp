@@ -70,10 +70,9 @@ TEST_F(Strings, MessagesNeedTextAndCaption) {
   EXPECT_EQ(sink.Messages[2], "Fehler|String-Resource nicht gefunden!|48");
 }
 
+// Under the address sanitizer the loader does not see the run path; the
+// library is then found beside the file of the code that loads it.
 TEST_F(Strings, LoadsByBareNameBesideTheProgram) {
-#ifdef __SANITIZE_ADDRESS__
-  GTEST_SKIP() << "the sanitizer's dlopen wrapper hides the caller's run path";
-#endif
   // The test carries the run path $ORIGIN as the block library does.
   InitFamilyModules();
   EXPECT_TRUE(StringLibraryLoaded());

@@ -123,7 +123,9 @@ TEST_F(Fields, CheckTextCodes) {
   };
   const TCase cases[] = {
       {"1.5", 0, 0, true, kTextValid},          {"", 0, 0, true, kTextNotANumber},
-      {"1,5", 0, 0, true, kTextNotANumber},     {"1E31", 0, 1e30L, true, kTextTooLarge},
+      {"1,5", 0, 0, true, kTextValid},          {"1E31", 0, 1e30L, true, kTextTooLarge},
+      {"1,5,0", 0, 0, true, kTextNotANumber},   {"1.000,5", 0, 0, true, kTextNotANumber},
+      {",", 0, 0, true, kTextNotANumber},       {"2,5E31", 0, 1e30L, true, kTextTooLarge},
       {"-1", 0, 1e30L, true, kTextTooSmall},    {"0", 0, 0, false, kTextZeroNotAllowed},
       {"0", -1, 1, false, kTextZeroNotAllowed}, {"0", 0, 0, true, kTextValid},
       {"5", 10, 1, true, kTextTooSmall},  // both bounds fail: too small wins
@@ -157,9 +159,9 @@ TEST_F(Fields, IntegerField) {
 TEST_F(Fields, KeyFilters) {
   TRealEdit real;
   TIntegerEdit integer;
-  for (char c : std::string("\b+-.0123456789Ee")) EXPECT_TRUE(real.IsValidChar(c)) << c;
+  for (char c : std::string("\b+-.,0123456789Ee")) EXPECT_TRUE(real.IsValidChar(c)) << c;
   for (char c : std::string(",xE ")) EXPECT_EQ(integer.IsValidChar(c), false) << c;
-  for (char c : std::string(", \t\r\x1b"
+  for (char c : std::string(" ;\t\r\x1b"
                             "a/"))
     EXPECT_FALSE(real.IsValidChar(c)) << c;
   for (char c : std::string("\b+-0123456789")) EXPECT_TRUE(integer.IsValidChar(c)) << c;

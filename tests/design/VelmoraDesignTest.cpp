@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -7,6 +8,7 @@
 #include "control/VelmoraLoop.h"
 #include "design/VelmoraControllerText.h"
 #include "design/VelmoraDesignPlant.h"
+#include "identification/VelmoraMethods.h"
 
 namespace velmora::test {
 namespace {
@@ -66,6 +68,16 @@ TEST_P(DesignPlantTest, TransferIsTheModelsAndDescriptionsFollowTheHalfRule) {
 
 INSTANTIATE_TEST_SUITE_P(Structures, DesignPlantTest, ::testing::ValuesIn(kStructures),
                          [](const auto& info) { return std::string(info.param.Name); });
+
+// A method's structure without a plant here would leave its rows without
+// controllers.
+TEST(DesignPlant, EveryMethodsStructureIsACase) {
+  for (const TMethod& method : Methods())
+    EXPECT_TRUE(
+        std::any_of(std::begin(kStructures), std::end(kStructures),
+                    [&](const TStructureCase& c) { return c.Model.Kind == method.Structure; }))
+        << method.Name;
+}
 
 TEST(DesignPlant, ModelsNoPlantCanBeMadeOfAreRefused) {
   constexpr double nan = std::numeric_limits<double>::quiet_NaN();

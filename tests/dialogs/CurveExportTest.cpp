@@ -31,6 +31,8 @@
 #include "state/VelmoraNorm.h"
 #include "state/VelmoraRun.h"
 
+#include "dialogs/ModalAnswers.h"
+
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   ::testing::InitGoogleTest(&argc, argv);
@@ -41,6 +43,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using orb::TProjectInfo;
+using velmora::test::TModalAnswers;
 
 struct TMessage {
   std::string Text, Caption;
@@ -54,39 +57,6 @@ class TCollector : public orb::IMessageSink {
     Messages.push_back({text, caption, flags});
   }
   std::vector<TMessage> Messages;
-};
-
-// Answers the modal dialogs as they open, the first by the first action and so
-// on. Each answer is posted when its dialog is shown, so it runs as soon as the
-// dialog's own event loop does; a dialog beyond the answers is cancelled.
-class TModalAnswers : public QObject {
- public:
-  using TAction = std::function<void(QWidget&)>;
-  explicit TModalAnswers(std::vector<TAction> actions) : actions_(std::move(actions)) {
-    qApp->installEventFilter(this);
-  }
-  ~TModalAnswers() override { qApp->removeEventFilter(this); }
-  size_t Answered() const { return next_; }
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    auto* dialog = qobject_cast<QDialog*>(watched);
-    if (event->type() != QEvent::Show || !dialog || !dialog->isModal()) return false;
-    if (next_ >= actions_.size()) {
-      ADD_FAILURE() << "a dialog more than expected: " << dialog->metaObject()->className();
-      QTimer::singleShot(0, dialog, &QDialog::reject);
-      return false;
-    }
-    QTimer::singleShot(0, dialog, [dialog, action = actions_[next_++]] {
-      action(*dialog);
-      if (dialog->isVisible()) dialog->reject();  // an answer that failed does not hang the test
-    });
-    return false;
-  }
-
- private:
-  std::vector<TAction> actions_;
-  size_t next_ = 0;
 };
 
 TModalAnswers::TAction ChooseFile(const fs::path& path) {
@@ -322,6 +292,26 @@ TEST_F(CurveExport, MenuItemsChooseTheirLists) {
     EXPECT_EQ(std::vector<std::string>(lines.begin() + 8, lines.end()), expected[item]);
   }
   EXPECT_TRUE(messages_.Messages.empty());
+}
+
+// The project dialog of the next save shows what the last one was given.
+TEST_F(CurveExport, TheProjectInformationIsKeptFromOneSaveToTheNext) {
+  velmora::TBlockState state;
+  Record(state);
+  const TModalAnswers::TAction seesOfen = [](QWidget& dialog) {
+    auto* project = dynamic_cast<orb::TProjectInfoDialog*>(&dialog);
+    ASSERT_NE(project, nullptr) << "expected the project dialog";
+    EXPECT_EQ(project->Edit1->text(), "Ofen");
+    project->OKButton->click();
+  };
+  TModalAnswers answers({ChooseFile(dir_ / "first.SIM"), ProjectDialog("Ofen", true),
+                         ChooseFile(dir_ / "second.SIM"), seesOfen});
+  velmora::Eingangssignaloriginal1Click(state, 0, nullptr);
+  velmora::Eingangssignaloriginal1Click(state, 1, nullptr);
+  EXPECT_EQ(answers.Answered(), 4u);
+  const std::vector<std::string> lines = Lines(dir_ / "second.SIM");
+  ASSERT_GE(lines.size(), 8u);
+  EXPECT_EQ(lines[5], "! Ofen");
 }
 
 TEST_F(CurveExport, NormalisedOutputAfterIcbIsTheDifferenceQuotient) {

@@ -68,7 +68,7 @@ class FieldWidgets : public ::testing::Test {
 
 TEST_F(FieldWidgets, KeyFilterDropsOtherCharactersWithABeep) {
   firstEdit->clear();
-  QTest::keyClicks(firstEdit, "1,5");
+  QTest::keyClicks(firstEdit, "1;5");
   EXPECT_EQ(firstEdit->text(), "15");
   EXPECT_EQ(first.Text(), "15");
   EXPECT_EQ(sink.Beeps, 1);
@@ -82,6 +82,28 @@ TEST_F(FieldWidgets, KeyFilterDropsOtherCharactersWithABeep) {
   QTest::keyClicks(secondEdit, "-1.5E");
   EXPECT_EQ(second.Text(), "-15");
   EXPECT_EQ(sink.Beeps, 5);
+}
+
+// A decimal comma is typed as it stands and read as the point; a text that is
+// still no number gets the field's message and its last valid number back.
+TEST_F(FieldWidgets, ADecimalCommaIsTakenAndABadNumberReported) {
+  firstEdit->clear();
+  QTest::keyClicks(firstEdit, "0,95");
+  EXPECT_EQ(firstEdit->text(), "0,95");
+  EXPECT_EQ(first.GetValue(), 0.95L);
+  EXPECT_EQ(sink.Beeps, 0);
+  LeaveFirst();
+  EXPECT_EQ(QApplication::focusWidget(), secondEdit);
+  EXPECT_EQ(first.GetValue(), 0.95L);
+
+  firstEdit->setFocus(Qt::OtherFocusReason);
+  firstEdit->clear();
+  QTest::keyClicks(firstEdit, "1.000,5");
+  LeaveFirst();
+  EXPECT_EQ(firstEdit->text(), "0.95");
+  EXPECT_EQ(QApplication::focusWidget(), firstEdit);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(sink.Messages, std::vector<std::string>{"Fehler|Falsches Zahlenformat|48"});
 }
 
 TEST_F(FieldWidgets, TextKeptInStepBothWays) {

@@ -6,8 +6,13 @@
 
 #include <QApplication>
 
+#include <cmath>
 #include <csignal>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "host/VelmoraExports.h"
@@ -217,6 +222,58 @@ TEST_F(Blocks, SystemFileRoundTripThroughTheExports) {
   EXPECT_FALSE(form.State().ToolButton5Down);
   std::fclose(file);
   DisposeUserDLL(record.bytes.data());
+}
+
+// The threads of this process other than the main one, by name.
+std::vector<std::string> OtherThreads() {
+  std::vector<std::string> names;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+    if (task.path().filename() == std::to_string(::getpid())) continue;
+    std::ifstream comm(task.path() / "comm");
+    std::string name;
+    std::getline(comm, name);
+    names.push_back(name);
+  }
+  return names;
+}
+
+// The block starts no threads: not while it records, and its plots, cursors
+// included, paint without Qt's thread pool. Only the window's style (Qt's
+// frames, drawn with translucent lines) lets the raster engine start its pool
+// threads, which belong to Qt and are all that may appear.
+TEST_F(Blocks, WindowPaintsWithoutThreadsOfItsOwn) {
+  ASSERT_EQ(OtherThreads(), std::vector<std::string>());
+  TRecord record;
+  InitUserDLL(record.bytes.data());
+  for (int k = 0; k < 2000; ++k) Step(record, k, 0.01L, 1 - std::exp(-k * 0.01L));
+  EndSimulationDLL2(record.bytes.data());
+  EXPECT_EQ(OtherThreads(), std::vector<std::string>());
+  ShowWindowDLL(record.bytes.data());
+  TForm1& form = *FindBlockForm(record.bytes.data());
+  for (int page = 0; page < 6; ++page) {
+    form.SetActivePageIndex(page);
+    form.repaint();
+    QApplication::processEvents();
+  }
+  for (const std::string& name : OtherThreads()) EXPECT_EQ(name, "Thread (pooled)");
+  DisposeUserDLL(record.bytes.data());
+}
+
+// A block is made and disposed on the application's thread only: an init on a
+// worker that then ends makes no block, and the dispose on the main thread
+// returns; a dispose from a worker leaves the block to the main thread.
+TEST_F(Blocks, InitOnAWorkerThreadIsRefused) {
+  TRecord record;
+  std::thread([&] { InitUserDLL(record.bytes.data()); }).join();
+  EXPECT_EQ(FindBlockForm(record.bytes.data()), nullptr);
+  DisposeUserDLL(record.bytes.data());
+
+  InitUserDLL(record.bytes.data());
+  ASSERT_NE(FindBlockForm(record.bytes.data()), nullptr);
+  std::thread([&] { DisposeUserDLL(record.bytes.data()); }).join();
+  EXPECT_NE(FindBlockForm(record.bytes.data()), nullptr);
+  DisposeUserDLL(record.bytes.data());
+  EXPECT_EQ(FindBlockForm(record.bytes.data()), nullptr);
 }
 
 }  // namespace

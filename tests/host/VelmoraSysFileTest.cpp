@@ -1,5 +1,6 @@
 #include "host/VelmoraSysFile.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -111,12 +112,38 @@ TEST_F(SystemFile, PageLineTakesTheSixPages) {
   }
 }
 
-TEST_F(SystemFile, StopsAtTheEndOfTheFileAndAtLongLines) {
-  Put(std::string(5000, '7'));
-  TSystemLines lines = Example();
-  ReadSystemLines(Fd(), lines);  // must return, reading nothing past the end
-  EXPECT_EQ(Position(), 5000);
-  EXPECT_EQ(lines.Version, 20);  // 1000 digits are no integer: kept
+// The section never takes more than twelve lines of 1000 characters and CR LF,
+// from a file or a pipe, however long a line is.
+TEST_F(SystemFile, StopsAtTheEndOfTheFileAndAtTheSectionsBound) {
+  constexpr off_t kBound = 12 * 1002;
+  const struct {
+    const char* name;
+    size_t size;
+    off_t taken;
+  } rows[] = {{"short file", 5000, 5000}, {"50 MB line", 50u << 20, kBound}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    ASSERT_EQ(::ftruncate(Fd(), 0), 0);
+    ::lseek(Fd(), 0, SEEK_SET);
+    Put(std::string(row.size, '7'));
+    TSystemLines lines = Example();
+    ReadSystemLines(Fd(), lines);  // must return, reading nothing past the end
+    EXPECT_EQ(Position(), row.taken);
+    EXPECT_EQ(lines.Version, 20);  // 1000 digits are no integer: kept
+
+    int pipe[2];
+    ASSERT_EQ(::pipe(pipe), 0);
+    ::fcntl(pipe[1], F_SETPIPE_SZ, 1 << 20);
+    const std::string bytes(std::min<size_t>(row.size, 1 << 20), '7');
+    ASSERT_EQ(::write(pipe[1], bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    ::close(pipe[1]);
+    ReadSystemLines(pipe[0], lines);
+    char rest[4096];
+    size_t left = 0;
+    for (ssize_t n; (n = ::read(pipe[0], rest, sizeof rest)) > 0;) left += n;
+    ::close(pipe[0]);
+    EXPECT_EQ(static_cast<off_t>(bytes.size() - left), std::min<off_t>(row.taken, bytes.size()));
+  }
 }
 
 // A line longer than 1000 characters is read to its end: its value is that of

@@ -138,8 +138,9 @@ TEST_F(TIdentFixture, PlantWithoutSelfRegulation) {
   EXPECT_EQ(state.KISEdit.Text(), "0.125");
   EXPECT_EQ(state.InEdit.Text(), "2");
   EXPECT_EQ(state.OutEdit.Text(), "***");
-  // "***" has no value: KS is the last value of OutEdit over u.
-  EXPECT_EQ(state.KSEdit.Text(), "2");
+  // "***" has no value: KS is the last value of OutEdit over u, which the
+  // analysis set back to 0 first, as a run's start does.
+  EXPECT_EQ(state.KSEdit.Text(), "0");
   EXPECT_FALSE(state.InEdit.Enabled || state.OutEdit.Enabled || state.KSEdit.Enabled);
   EXPECT_TRUE(state.KISEdit.Enabled);
 }
@@ -169,11 +170,24 @@ TEST_F(TIdentFixture, IntegralGainWithoutAValueIsReportedAndZero) {
   }
 }
 
-TEST_F(TIdentFixture, FailedAnalysisKeepsTheGainFields) {
-  state.KSEdit.SetValue(5);
+// A new analysis decides afresh: a failed one leaves no old gain or type, and
+// "schwingfähig" stands only while the record oscillates.
+TEST_F(TIdentFixture, ReanalysisLeavesNothingOfTheLastOne) {
+  SetGain(2, 5);
+  state.KISEdit.SetValue(3);
+  state.CheckOscillation(5);
   Fill(9, Settled);
   AnalyzeButtonClick(state);
-  EXPECT_EQ(state.KSEdit.Text(), "5");
+  EXPECT_TRUE(state.Type3RB);
+  for (const orb::TRealEdit* field : {&state.KSEdit, &state.KISEdit, &state.InEdit, &state.OutEdit})
+    EXPECT_EQ(field->Text(), "0");
+  EXPECT_TRUE(state.Type4RB && !state.Type5RB);
+
+  state.CheckOscillation(5);
+  Fill({0, 0.5, 1.2, 1.3, 1.1, 1, 1, 1, 1, 1, 1, 1});  // one overshoot only
+  AnalyzeButtonClick(state);
+  EXPECT_TRUE(state.Type1RB);
+  EXPECT_TRUE(state.Type4RB && !state.Type5RB);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The method table against the state, the reset and the command line: a row
 // or a field forgotten in one place fails here.
+#include <algorithm>
 #include <map>
 #include <set>
 #include <string>
@@ -91,6 +92,48 @@ TEST(MethodTable, RowsAreFoundByNameAndByRoutineAndEveryPageHasAMethod) {
   EXPECT_EQ(pages.size(), state.PageControl2Captions.size());
   EXPECT_EQ(*pages.begin(), 0);
   EXPECT_EQ(*pages.rbegin(), static_cast<int>(pages.size()) - 1);
+}
+
+// The parts of a row that the comparison and the controller design read: a
+// row without one of them fails here.
+TEST(MethodTable, EveryRowHasACaptionASeedAndAConstruction) {
+  TBlockState state;
+  std::set<std::string> captions;
+  for (const TMethod& method : Methods()) {
+    SCOPED_TRACE(method.Name);
+    ASSERT_NE(method.Caption, nullptr);
+    EXPECT_FALSE(std::string(method.Caption).empty());
+    EXPECT_TRUE(captions.insert(method.Caption).second);
+    EXPECT_NE(method.Seed, nullptr);
+    EXPECT_NE(StructureInfo(method.Structure).Name, nullptr);
+    const TConstructionRule& rule = method.Construction;
+    switch (rule.Kind) {
+      case TConstructionKind::kTangent: {
+        // Tu and Tg are two of the method's own result fields.
+        ASSERT_TRUE(rule.Tu && rule.Tg);
+        std::set<const orb::TNumericEdit*> own;
+        for (const TResultField& result : method.Fields.Results)
+          own.insert(&result.Field.Get(state));
+        EXPECT_EQ(own.count(&(state.*rule.Tu)), 1u);
+        EXPECT_EQ(own.count(&(state.*rule.Tg)), 1u);
+        EXPECT_NE(rule.Tu, rule.Tg);
+        break;
+      }
+      case TConstructionKind::kLevels:
+        ASSERT_FALSE(rule.Levels.empty());
+        EXPECT_GT(rule.Levels.front(), 0);
+        EXPECT_LT(rule.Levels.back(), 1);
+        EXPECT_TRUE(std::is_sorted(rule.Levels.begin(), rule.Levels.end()));
+        break;
+      case TConstructionKind::kExtrema:
+      case TConstructionKind::kSecants:
+        break;
+    }
+    // Only a tangent can describe the model.
+    if (method.TangentDescribesModel) {
+      EXPECT_EQ(rule.Kind, TConstructionKind::kTangent);
+    }
+  }
 }
 
 // A text the string library holds reads there as built in, so the block in a

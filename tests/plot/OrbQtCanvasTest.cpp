@@ -10,7 +10,9 @@
 #include <QImage>
 #include <QPrinter>
 #include <cmath>
+#include <filesystem>
 #include <memory>
+#include <vector>
 
 #include "plot/OrbGraphic.h"
 
@@ -212,6 +214,61 @@ TEST_F(OrbQtCanvasTest, ExclusiveOrPenShowsTheInverseAndRemovesItself) {
   EXPECT_TRUE(IsColour(image, 500, 350, kNavy));
   EXPECT_TRUE(IsColour(image, 300, 350, clWhite));
   EXPECT_TRUE(IsColour(image, 15, 15, 0x00FF00));
+}
+
+int ThreadCount() {
+  int count = 0;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) {
+    (void)entry;
+    ++count;
+  }
+  return count;
+}
+
+// Exclusive-or lines of any direction, width and style give the very pixels
+// Qt's own raster operation gives, without a thread of Qt's pool.
+TEST_F(OrbQtCanvasTest, ExclusiveOrLinesAreQtsPixelsWithoutAThread) {
+  struct Line {
+    const char* name;
+    QPoint from, to;
+    int width;
+    TPenStyle style;
+  };
+  const Line lines[] = {
+      {"vertical", {500, 20}, {500, 680}, 1, TPenStyle::Solid},
+      {"horizontal", {20, 300}, {980, 300}, 1, TPenStyle::Solid},
+      {"steep upwards", {100, 690}, {340, 5}, 1, TPenStyle::Solid},
+      {"shallow", {5, 100}, {995, 410}, 1, TPenStyle::Solid},
+      {"dashed", {30, 650}, {970, 20}, 1, TPenStyle::Dash},
+      {"wide", {800, 20}, {600, 690}, 3, TPenStyle::Solid},
+      {"a point", {400, 400}, {400, 400}, 1, TPenStyle::Solid},
+  };
+  const auto draw = [](const Line& line, bool ours) {
+    QImage image = WhiteImage();
+    TQtCanvas canvas(image);
+    canvas.Pen.Mode = TPenMode::Xor;
+    canvas.Pen.Width = line.width;
+    canvas.Pen.Style = line.style;
+    canvas.Pen.Color = 0x7FFFFF;
+    if (ours) {
+      canvas.MoveTo(line.from.x(), line.from.y());
+      canvas.LineTo(line.to.x(), line.to.y());
+    } else {  // the same pen, the line drawn by Qt in one call
+      canvas.MoveTo(-50, -50);
+      canvas.LineTo(-50, -50);  // applies the pen, off the image
+      canvas.Painter().drawLine(line.from, line.to);
+    }
+    canvas.Painter().end();
+    return image;
+  };
+  const int threads = ThreadCount();
+  std::vector<QImage> ours;
+  for (const Line& line : lines) ours.push_back(draw(line, true));
+  EXPECT_EQ(ThreadCount(), threads);
+  for (size_t i = 0; i < std::size(lines); ++i) {
+    SCOPED_TRACE(lines[i].name);
+    EXPECT_TRUE(ours[i] == draw(lines[i], false));  // Qt's own starts its pool's threads
+  }
 }
 
 TEST_F(OrbQtCanvasTest, ReducedMillionSampleCurveLooksLikeOneLinePerSample) {

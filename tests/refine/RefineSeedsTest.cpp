@@ -1,9 +1,9 @@
-#include "refine/RefineSeeds.h"
-
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "RefineCases.h"
 #include "identification/IdentTestSupport.h"
@@ -33,29 +33,43 @@ class MethodSeedsTest : public test::TIdentFixture {
   }
 };
 
-TEST_F(MethodSeedsTest, RowsInCommandLineOrderReadTheirMethodsFields) {
-  const char* order[] = {"Kuepfmueller", "Strejc", "PTn",     "PT2S",
-                         "TuTg",         "Naslin", "Ormanns", "ThalLarsen"};
-  ASSERT_EQ(MethodSeeds().size(), 8u);
-  for (size_t i = 0; i < 8; ++i) {
-    EXPECT_STREQ(MethodSeeds()[i].Method, order[i]);
-    EXPECT_EQ(FindMethodSeed(order[i]), &MethodSeeds()[i]);
+// The values of a method's own result fields.
+std::vector<double> FieldValues(TBlockState& state, const TMethod& method) {
+  std::vector<double> values;
+  for (const TResultField& result : method.Fields.Results) {
+    orb::TNumericEdit& field = result.Field.Get(state);
+    if (auto* real = dynamic_cast<orb::TRealEdit*>(&field))
+      values.push_back(static_cast<double>(real->GetValue()));
+    if (auto* count = dynamic_cast<orb::TIntegerEdit*>(&field)) values.push_back(count->GetValue());
   }
-  EXPECT_EQ(FindMethodSeed("Optimieren"), nullptr);
+  return values;
+}
 
+// A seed is of its row's structure, K = InEdit x KSEdit, and every other
+// parameter (and P-Tn's n) is 0 or one of the method's own fields: a reader
+// that takes another method's field, or the wrong structure, fails here.
+TEST_F(MethodSeedsTest, EveryRowSeedsItsStructureFromItsOwnFields) {
   RunAll({K::kPT2Tt, 1, {0.8, 4, 1, 2}}, 3000, 40);
   const double k = static_cast<double>(state.InEdit.GetValue() * state.KSEdit.GetValue());
-  const TStepModel ormanns = FindMethodSeed("Ormanns")->Read(state);
-  EXPECT_EQ(ormanns.Kind, K::kPT2Tt);
-  EXPECT_EQ(ormanns.Params,
-            (std::array<double, 4>{k, static_cast<double>(state.T1OrmannEdit.GetValue()),
-                                   static_cast<double>(state.T2OrmannEdit.GetValue()),
-                                   static_cast<double>(state.TtOrmannEdit.GetValue())}));
-  const TStepModel ptn = FindMethodSeed("PTn")->Read(state);
-  EXPECT_EQ(ptn.Order, state.nEdit.GetValue());
-  EXPECT_EQ(ptn.Params[1], static_cast<double>(state.TaEdit.GetValue()));
-  EXPECT_EQ(ptn.DeadTime(), 0);
-  for (const TMethodSeed& row : MethodSeeds()) EXPECT_EQ(row.Read(state).Kind, row.Structure);
+  for (const TMethod& method : Methods()) {
+    SCOPED_TRACE(method.Name);
+    ASSERT_NE(method.Seed, nullptr);
+    const TStepModel seed = method.Seed(state);
+    EXPECT_EQ(seed.Kind, method.Structure);
+    EXPECT_EQ(seed.Params[0], k);
+    const std::vector<double> own = FieldValues(state, method);
+    const auto isOwn = [&](double value) {
+      return value == 0 || std::find(own.begin(), own.end(), value) != own.end();
+    };
+    for (int32_t i = 1; i < seed.ParamCount(); ++i) EXPECT_TRUE(isOwn(seed.Params[i])) << i;
+    if (seed.Order != 1) {
+      EXPECT_TRUE(isOwn(seed.Order));
+    }
+  }
+  // A method with a dead time of its own seeds it, one without seeds 0.
+  EXPECT_EQ(FindMethod("Ormanns")->Seed(state).DeadTime(),
+            static_cast<double>(state.TtOrmannEdit.GetValue()));
+  EXPECT_EQ(FindMethod("PTn")->Seed(state).DeadTime(), 0);
 }
 
 // Every method that gives a model (all but P-T2S here) seeds a refinement that is at least as good;
@@ -63,9 +77,9 @@ TEST_F(MethodSeedsTest, RowsInCommandLineOrderReadTheirMethodsFields) {
 TEST_F(MethodSeedsTest, EveryMethodSeedsARefinementOfItsOwnStructure) {
   const TStepModel truth{K::kPT2Tt, 1, {0.8, 4, 1, 2}};
   RunAll(truth, 3000, 40);
-  for (const TMethodSeed& row : MethodSeeds()) {
-    SCOPED_TRACE(row.Method);
-    const TStepModel seed = row.Read(state);
+  for (const TMethod& row : Methods()) {
+    SCOPED_TRACE(row.Name);
+    const TStepModel seed = row.Seed(state);
     const TRefineResult r = RefineModel(seed, Time(), Output());
     if (row.Structure == K::kPT2STt) {  // no oscillation, so no model: its fields hold 0
       EXPECT_EQ(r.Reason, kRefineInvalidSeedText);
@@ -91,7 +105,7 @@ TEST_F(MethodSeedsTest, KuepfmuellerOnAPlantWithoutSelfRegulationSeedsAnIT1) {
   const TStepModel truth{K::kIT1Tt, 1, {0.5, 2, 0.5}};
   RunAll(truth, 600, 30);
   ASSERT_TRUE(state.Type2RB);
-  const TStepModel seed = FindMethodSeed("Kuepfmueller")->Read(state);
+  const TStepModel seed = FindMethod("Kuepfmueller")->Seed(state);
   EXPECT_EQ(seed.Kind, K::kIT1Tt);
   const TRefineResult r = RefineModel(seed, Time(), Output());
   ASSERT_TRUE(r.Ok) << r.Reason;

@@ -102,6 +102,45 @@ TEST(Recording, StartResetsResultsAndDisablesMethods) {
   EXPECT_EQ(state.StatusText, "Rechne...");
 }
 
+// What the window shows beside the state: it counts the notices it gets.
+class TCountingView : public IBlockView {
+ public:
+  void Repaint(unsigned) override {}
+  void StateChanged() override {}
+  void ResultsCleared() override { ++Cleared; }
+  int Cleared = 0;
+};
+
+// A new run, a loaded recording and a new analysis each tell the window that
+// its comparison and what follows from it are gone; a hint of the last
+// recording goes with them.
+TEST(Recording, EveryNewRecordingOrAnalysisClearsTheDerivedResults) {
+  TBlockState state;
+  TCountingView view;
+  state.View = &view;
+  state.HintText = "Rauschen";
+  state.RecordingSource = "alt.csv";
+  RunOf(state, 20, 0.1L);
+  EXPECT_EQ(view.Cleared, 1);
+  EXPECT_TRUE(state.HintText.empty());
+  EXPECT_TRUE(state.RecordingSource.empty());
+  EXPECT_EQ(state.TimeUnit, "s");
+
+  state.KSEdit.SetValue(2);
+  state.CheckPlantType(1);
+  state.CheckOscillation(5);
+  ClearAnalysis(state);
+  EXPECT_EQ(view.Cleared, 2);
+  EXPECT_EQ(state.KSEdit.Text(), "0");
+  EXPECT_TRUE(state.Type3RB && state.Type4RB && !state.Type5RB);
+
+  // Normalising again keeps them, as it keeps the identification fields.
+  Button2Click(state, 0);
+  EXPECT_EQ(view.Cleared, 2);
+  state.View = nullptr;
+  ClearDerivedResults(state);  // without a window nothing is told
+}
+
 TEST(Recording, ReadsPackedExtendedInputs) {
   unsigned char packed[30] = {};
   const long double values[3] = {1.25L, -3.0L / 7, 2.75L};

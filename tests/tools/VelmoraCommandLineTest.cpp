@@ -12,10 +12,12 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -52,8 +54,10 @@ class CommandLine : public ::testing::Test {
   // Runs velmora with the arguments, which are passed through the shell after
   // the shell commands of prefix.
   TResult Run(const std::string& arguments, const std::string& prefix = "") const {
-    const std::string command = prefix + VELMORA_CLI + " " + arguments + " >'" +
-                                (dir_ / "out").string() + "' 2>'" + (dir_ / "err").string() + "'";
+    const std::string command =
+        prefix + VELMORA_CLI + " " + arguments + " 2>'" + (dir_ / "err").string() + "'" +
+        (arguments.find('>') == std::string::npos ? " >'" + (dir_ / "out").string() + "'"
+                                                  : std::string());
     const int status = std::system(command.c_str());
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, Slurp(dir_ / "out"), Slurp(dir_ / "err")};
   }
@@ -92,6 +96,21 @@ TEST_F(CommandLine, BadInputEndsWithOneLineAndExitTwo) {
        "velmora: --duration: beyond the single-precision range"},
       {"NaN duration", "", "simulate --num 1 --den 1,1 --points 10 --duration nan",
        "velmora: --duration: not a finite number"},
+      {"--demo and FILE", kRows, "identify --demo FILE", "velmora: --demo excludes "},
+      {"--gain-in nan", kRows, "identify FILE --gain-in nan", "velmora: --gain-in: not a finite"},
+      {"--gain-out -inf", kRows, "identify FILE --gain-out -inf",
+       "velmora: --gain-out: not a finite"},
+      {"--tau-c -1", kRows, "identify FILE --tune --tau-c -1", "velmora: --tau-c: not a time"},
+      {"--tau-c 1e400", kRows, "identify FILE --tune --tau-c 1e400",
+       "velmora: --tau-c: not a time"},
+      {"time backwards", "0 0 0\n0.1 1 0.5\n0.05 1 0.6\n", "identify FILE",
+       "velmora: FILE: line 3: the time runs backwards"},
+      {"hexadecimal points", "", "simulate --num 1 --den 1,1 --points 0x10 --duration 1",
+       "velmora: --points: not a decimal count: 0x10"},
+      {"full standard output", "", "identify --demo >/dev/full",
+       "velmora: cannot write the standard output: No space left on device"},
+      {"closed standard output", "", "identify --demo >&-",
+       "velmora: cannot write the standard output: Bad file descriptor"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -135,7 +154,8 @@ TEST_F(CommandLine, LineEndsAndByteOrderMark) {
 
 TEST_F(CommandLine, LoadsTheFamilyModulesAndMakesOutputFolders) {
   EXPECT_EQ(Run("identify --demo").Status, 0);
-  EXPECT_TRUE(fs::exists(dir_ / "config/Brakwater/Orbis 6.ini"));  // created as the block does
+  EXPECT_FALSE(fs::exists(dir_ / "config"));  // reading the settings writes nothing
+  fs::create_directories(dir_ / "config/Brakwater");
   Spit(dir_ / "config/Brakwater/Orbis 6.ini", "[General Settings]\nDefault User=Erika Muster\n");
   const TResult result =
       Run("identify --demo --curves " + Path("new/curves") + " --methods Strejc");
@@ -188,12 +208,103 @@ TEST_F(CommandLine, LinksAreReplacedNotFollowed) {
   EXPECT_TRUE(fs::is_regular_file(fs::path(odd) / "Ausgangssignalnormiert1.sim"));
 }
 
+// A link that leads to a descriptor's name is still a link: replaced, never
+// written through. Only a name that is itself a descriptor of the process is.
+TEST_F(CommandLine, LinksToDescriptorNamesAreReplaced) {
+  Spit(Path("victim"), "precious");
+  const std::string through = "/proc/self/fd/../root" + Path("victim");
+  fs::create_directories(dir_ / "plots");
+  fs::create_directories(dir_ / "curves");
+  struct Case {
+    const char* name;
+    std::string link, arguments;
+  };
+  const Case cases[] = {
+      {"--out", Path("out.sim"), kSimulate + Path("out.sim")},
+      {"--plots", Path("plots/PaintBox2.png"), "identify --demo --plots " + Path("plots")},
+      {"--curves", Path("curves/model-Strejc.sim"), "identify --demo --curves " + Path("curves")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::create_symlink(through, c.link);
+    EXPECT_EQ(Run(c.arguments).Status, 0);
+    EXPECT_EQ(Slurp(dir_ / "victim"), "precious");
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(c.link)));
+  }
+  for (const char* name : {"/dev/stdout", "/proc/self/fd/1", "/dev/fd/1"}) {
+    SCOPED_TRACE(name);
+    const TResult result = Run(kSimulate + name);
+    EXPECT_EQ(result.Status, 0) << result.Err;
+    EXPECT_EQ(std::count(result.Out.begin(), result.Out.end(), '\n'), 1008);
+  }
+  const TResult closed = Run(kSimulate + "/proc/self/fd/9");
+  EXPECT_EQ(closed.Status, 2);
+  EXPECT_EQ(closed.Err, "velmora: cannot write /proc/self/fd/9: Bad file descriptor\n");
+}
+
+// Every failure that used to end with status 0 ends with status 2 and one line,
+// and the file that was there stays as it was.
+TEST_F(CommandLine, FailuresKeepTheOldFile) {
+  fs::create_directories(dir_ / "small");
+  const bool mounted = ::mount("tmpfs", Path("small").c_str(), "tmpfs", 0, "size=120k") == 0;
+  struct Case {
+    const char* name;
+    std::string arguments, kept;
+  };
+  std::vector<Case> cases = {
+      {"refused dead time", kSimulate + Path("out.sim") + " --deadtime 1000", Path("out.sim")},
+      {"newline in the name", kSimulate + "'" + Path("no\nsuch/out.sim") + "'", Path("out.sim")},
+  };
+  if (mounted)
+    cases.push_back({"curves on a full disk", "identify --demo --curves " + Path("small"),
+                     Path("small/model-Strejc.sim")});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Spit(c.kept, "old file");
+    const TResult result = Run(c.arguments);
+    EXPECT_EQ(result.Status, 2);
+    EXPECT_EQ(std::count(result.Err.begin(), result.Err.end(), '\n'), 1) << result.Err;
+    EXPECT_EQ(Slurp(c.kept), "old file");
+  }
+  if (mounted) {
+    // None of the set appeared beside the old file.
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_ / "small"), fs::directory_iterator()), 1);
+    ::umount(Path("small").c_str());
+  }
+  EXPECT_NE(Run(kSimulate + "'" + Path("no\nsuch/out.sim") + "'")
+                .Err.find("\"" + dir_.string() + "/no\\nsuch/out.sim\""),
+            std::string::npos);
+}
+
+// Under an address-space cap the plots are drawn without Qt's thread pool, so
+// the run ends (with its plots, or with one line) instead of waiting forever.
+TEST_F(CommandLine, PlotsUnderAMemoryCapEnd) {
+#ifdef __SANITIZE_ADDRESS__
+  GTEST_SKIP() << "the sanitizer's shadow memory does not fit under a cap";
+#endif
+  const TResult result =
+      Run("identify --demo --plots " + Path("plots"), "ulimit -v 100000; timeout 60 ");
+  ASSERT_TRUE(result.Status == 0 || result.Status == 2) << result.Status;
+  if (result.Status == 0)
+    EXPECT_TRUE(fs::is_regular_file(dir_ / "plots/PaintBox4.png"));
+  else
+    EXPECT_EQ(std::count(result.Err.begin(), result.Err.end(), '\n'), 1) << result.Err;
+  EXPECT_EQ(result.Err.find("XDG_RUNTIME_DIR"), std::string::npos) << result.Err;
+}
+
 TEST_F(CommandLine, DevicesAndPipesAreWrittenDirectly) {
   ASSERT_EQ(::mkfifo(Path("fifo").c_str(), 0600), 0);
+  // Nobody reads: refused at once rather than waited for.
+  const TResult unread = Run(kSimulate + Path("fifo"));
+  EXPECT_EQ(unread.Status, 2);
+  EXPECT_EQ(unread.Err, "velmora: cannot write " + Path("fifo") + ": no process reads the pipe\n");
+  const int readEnd = ::open(Path("fifo").c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(readEnd, 0);
+  EXPECT_EQ(Run(kSimulate + Path("fifo")).Status, 0);  // the file fits the pipe's buffer
   std::string piped;
-  std::thread reader([&] { piped = Slurp(dir_ / "fifo"); });
-  EXPECT_EQ(Run(kSimulate + Path("fifo")).Status, 0);
-  reader.join();
+  char buffer[4096];
+  for (ssize_t n; (n = ::read(readEnd, buffer, sizeof buffer)) > 0;) piped.append(buffer, n);
+  ::close(readEnd);
   EXPECT_TRUE(fs::is_fifo(dir_ / "fifo"));
   EXPECT_EQ(std::count(piped.begin(), piped.end(), '\n'), 1008);
 
@@ -216,26 +327,33 @@ TEST_F(CommandLine, TemporariesDoNotOutliveTheirRun) {
   const std::string command = std::string(VELMORA_CLI) +
                               " simulate --num 1 --den 1,1 --points 60000000 --duration 5 --out " +
                               Path("big.sim");
-  const pid_t child = ::fork();
-  if (child == 0) {
-    ::execl("/bin/sh", "sh", "-c", ("exec " + command).c_str(), nullptr);
-    ::_exit(127);
-  }
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   const auto temporary = [&] {
     for (const auto& entry : fs::directory_iterator(dir_))
       if (entry.path().filename().string().starts_with(".big.sim.")) return true;
     return false;
   };
-  while (!temporary() && std::chrono::steady_clock::now() < until)
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  ASSERT_TRUE(temporary()) << "no temporary file appeared";
-  ::kill(child, SIGTERM);
-  int status;
-  ::waitpid(child, &status, 0);
-  EXPECT_TRUE(WIFSIGNALED(status));
-  EXPECT_FALSE(temporary());
-  EXPECT_FALSE(fs::exists(dir_ / "big.sim"));
+  // Killed while it writes, or stopped by the file-size limit.
+  for (const int signal : {SIGTERM, SIGHUP, SIGXFSZ}) {
+    SCOPED_TRACE(strsignal(signal));
+    const std::string limit = signal == SIGXFSZ ? "ulimit -f 20000; " : "";
+    const pid_t child = ::fork();
+    if (child == 0) {
+      ::execl("/bin/sh", "sh", "-c", (limit + "exec " + command).c_str(), nullptr);
+      ::_exit(127);
+    }
+    if (signal != SIGXFSZ) {
+      const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+      while (!temporary() && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      ASSERT_TRUE(temporary()) << "no temporary file appeared";
+      ::kill(child, signal);
+    }
+    int status;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
+    EXPECT_FALSE(temporary());
+    EXPECT_FALSE(fs::exists(dir_ / "big.sim"));
+  }
 }
 
 // On a full file system a write fails with exit 2 and the old file stays whole.

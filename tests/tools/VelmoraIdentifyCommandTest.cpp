@@ -2,6 +2,8 @@
 // failure ends the run.
 #include "tools/velmora/VelmoraIdentifyCommand.h"
 
+#include "tools/velmora/VelmoraOutputFile.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -53,7 +55,6 @@ TEST(RunIdentifyCommand, HandsThePlotWriterWhatRan) {
     const TPlotWriter writer = [&](TBlockState&, const std::string& to, const auto& comparison,
                                    const auto& tuned) {
       calls.push_back({to, comparison.has_value(), tuned.has_value()});
-      return std::string();
     };
     std::ostringstream out, err;
     EXPECT_EQ(RunIdentifyCommand(parsed->Line, writer, out, err), 0) << err.str();
@@ -69,27 +70,21 @@ TEST(RunIdentifyCommand, HandsThePlotWriterWhatRan) {
 TEST(RunIdentifyCommand, FailuresEndWithOneLineAndStatusTwo) {
   const std::string dir = (std::filesystem::temp_directory_path() / "velmora-identify-failure");
   const auto failing = [](TBlockState&, const std::string&, const auto&, const auto&) {
-    return std::string("cannot encode plot 1");
+    throw EOutputError("cannot encode the plot PaintBox1");
   };
   struct TRow {
     const char* Name;
     std::vector<std::string> Args;
     std::string Err;  // one line
-    bool Report;      // the report is written before a plot error is told
   };
   const TRow rows[] = {
-      {"plot not written",
+      {"plots not written",
        {"--demo", "--json", "--plots", dir},
-       "velmora: cannot encode plot 1\n",
-       true},
+       "velmora: cannot encode the plot PaintBox1\n"},
       {"no such recording",
        {"/nonexistent/recording.csv"},
-       "velmora: cannot read /nonexistent/recording.csv: No such file or directory\n",
-       false},
-      {"unknown method",
-       {"--demo", "--methods", "Nosuch"},
-       "velmora: unknown method 'Nosuch'\n",
-       false},
+       "velmora: cannot read /nonexistent/recording.csv: No such file or directory\n"},
+      {"unknown method", {"--demo", "--methods", "Nosuch"}, "velmora: unknown method 'Nosuch'\n"},
   };
   for (const TRow& row : rows) {
     SCOPED_TRACE(row.Name);
@@ -97,7 +92,7 @@ TEST(RunIdentifyCommand, FailuresEndWithOneLineAndStatusTwo) {
     std::ostringstream out, err;
     EXPECT_EQ(RunIdentifyCommand(parsed->Line, failing, out, err), 2);
     EXPECT_EQ(err.str(), row.Err);
-    EXPECT_EQ(out.str().empty(), !row.Report) << out.str();
+    EXPECT_EQ(out.str(), "") << "a failed run writes no report";
   }
   std::filesystem::remove_all(dir);
 }

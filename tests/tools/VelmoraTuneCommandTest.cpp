@@ -112,11 +112,12 @@ TEST_F(TuneCommand, TauCSlowsSimcAndTheOtherRulesStay) {
   EXPECT_NEAR(slow[15]["Kp"].get<double>() / standard[15]["Kp"].get<double>(), 2 * L / (5 + L),
               1e-12);
   EXPECT_EQ(slow[17], standard[17]);
-  // A negative tc is refused by SIMC alone, with its reason.
-  const json refused = Json("--tune --tau-c -1")["controllers"];
-  EXPECT_EQ(refused[15]["error"], "Regel nicht anwendbar: τc ungültig");
-  EXPECT_FALSE(refused[15].contains("Kp") || refused[15].contains("closed_loop"));
-  EXPECT_EQ(refused[0], standard[0]);
+  // A tc that no rule can take is refused before anything runs.
+  for (const char* tauC : {"-1", "1e400"}) {
+    const TRun refused = Velmora("identify " + Path() + " --tune --tau-c " + tauC);
+    EXPECT_EQ(refused.Status, 2) << tauC;
+    EXPECT_EQ(refused.Out.rfind("velmora: --tau-c: ", 0), 0u) << refused.Out;
+  }
 }
 
 TEST_F(TuneCommand, WithoutTuneNothingChangesAndTauCNeedsIt) {

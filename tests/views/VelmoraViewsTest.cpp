@@ -445,10 +445,11 @@ TEST_F(Views, OnlyAPrintOfIdentifikationHasTheModelCurve) {
   for (int box : {2, 3, 4}) {
     TRecordingCanvas printer({.Width = 4800, .Height = 6600, .Printer = true});
     views.PrintPaint(box, printer, kBox, true);
+    // Marker 1 prints navy too on "Signale normiert": its two lines are not the curve.
     int navy = 0;
     for (const TRecordedOp& op : printer.OfKind(TRecordedKind::LineTo))
       navy += op.Pen.Color == kModelColor;
-    EXPECT_EQ(navy > 0, box == 4) << box;
+    EXPECT_EQ(navy > (box == 2 ? 2 : 0), box == 4) << box;
   }
 }
 
@@ -473,14 +474,17 @@ TEST_F(Views, DraggingAMarkerMovesItBothWaysAndStopsAtTheEdges) {
   EXPECT_FALSE(views.Dragging());
 }
 
-TEST_F(Views, PrintingSignaleNormiertDrawsMarkersWithTheCopyPenAndABlackJoin) {
+// As on screen: navy and green copied on paper, not the pale pen colours.
+TEST_F(Views, PrintingSignaleNormiertDrawsNavyAndGreenMarkersAndABlackJoin) {
   RecordStep();
   TRecordingCanvas printer({.Width = 6600, .Height = 4800, .Printer = true});
   views.PrintPaint(2, printer, kBox, true);
   EXPECT_EQ(G().FDeviceHeight, 4800);  // a landscape page keeps its height
   int markers = 0;
   for (const TRecordedOp& op : printer.OfKind(TRecordedKind::LineTo)) {
-    if (op.Pen.Color == kCursor1Pen || op.Pen.Color == kCursor2Pen) {
+    EXPECT_NE(op.Pen.Color, kCursor1Pen);
+    EXPECT_NE(op.Pen.Color, kCursor2Pen);
+    if (op.Pen.Color == 0x800000 || op.Pen.Color == 0x008000) {
       EXPECT_EQ(op.Pen.Mode, orb::TPenMode::Copy);
       ++markers;
     }

@@ -21,8 +21,11 @@
 
 #include "components/OrbMessages.h"
 #include "identification/IdentTestSupport.h"
+#include "refine/RefineArx.h"
+#include "refine/RefineCases.h"
 #include "refine/RefineModels.h"
 #include "views/qt/VelmoraPrint.h"
+#include "window/ScopedEnv.h"
 #include "window/VelmoraComparePage.h"
 #include "window/VelmoraFm.h"
 #include "window/VelmoraViewsBinding.h"
@@ -125,26 +128,55 @@ TEST_F(ComparePage, FlatRecordingGivesRowsWithMessagesAndNothingToCopy) {
   form.findChild<QWidget*>("PaintBox5")->grab();
 }
 
-// Sets an environment variable for a scope.
-class TScopedEnv {
- public:
-  TScopedEnv(const char* name, const QString& value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    setenv(name, value.toLocal8Bit().constData(), 1);
+// A PRBS recording: the methods refuse, the ARX rows carry their intervals, and
+// a second recording of the same plant loaded for validation fills its column.
+TEST_F(ComparePage, ArxRowsShowIntervalsAndValidation) {
+  const TStepModel plant{TStructureKind::kPT2Tt, 1, {0.8, 2.5, 0.9, 1.2}};
+  const auto rec =
+      test::RecordDriven(plant, test::MakeInput(test::TInputKind::kPrbs, 600, 30), 0.05);
+  TBlockState& state = form.State();
+  for (size_t i = 0; i < rec.Time.size(); ++i) {
+    state.FNormTime.Add(rec.Time[i]);
+    state.FNormInput.Add(rec.Input[i]);
+    state.FNormOutput.Add(rec.Output[i]);
   }
-  ~TScopedEnv() {
-    if (old_)
-      setenv(name_, old_->c_str(), 1);
-    else
-      unsetenv(name_);
-  }
-  TScopedEnv(const TScopedEnv&) = delete;
-  TScopedEnv& operator=(const TScopedEnv&) = delete;
+  form.SetActivePageIndex(4);
+  Click("RefineButton");
+  const TCompareTableModel& model = Page().Model();
+  ASSERT_GT(model.rowCount(), 8);
+  EXPECT_EQ(model.Rows().front().Method, kArxMethod);
+  EXPECT_TRUE(model.data(model.index(0, TCompareTableModel::kInterval), Qt::DisplayRole)
+                  .toString()
+                  .contains("T2 ±"));
+  EXPECT_EQ(
+      model.data(model.index(model.rowCount() - 1, TCompareTableModel::kMessages), Qt::DisplayRole),
+      QString(kNotSingleStepText));
 
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
+  QTemporaryDir dir;
+  const QString path = dir.filePath("validation.csv");
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  const auto other =
+      test::RecordDriven(plant, test::MakeInput(test::TInputKind::kThreeSteps, 600), 0.05);
+  for (size_t i = 0; i < other.Time.size(); ++i)
+    file.write(QString("%1,%2,%3\n")
+                   .arg(other.Time[i])
+                   .arg(other.Input[i])
+                   .arg(other.Output[i], 0, 'g', 9)
+                   .toUtf8());
+  file.close();
+  Page().LoadValidation(QFile::encodeName(path).toStdString());
+  EXPECT_TRUE(messages.Messages.empty());
+  const QString fit =
+      model.data(model.index(0, TCompareTableModel::kValidation), Qt::DisplayRole).toString();
+  EXPECT_TRUE(fit.startsWith("100.0 %") || fit.startsWith("99.9")) << fit.toStdString();
+  form.findChild<QWidget*>("PaintBox5")->grab();
+
+  Page().LoadValidation(QFile::encodeName(dir.filePath("missing.csv")).toStdString());
+  EXPECT_EQ(messages.Messages.size(), 1u);  // the reader's error, the old validation kept
+  EXPECT_EQ(model.data(model.index(0, TCompareTableModel::kValidation), Qt::DisplayRole).toString(),
+            fit);
+}
 
 // Only the normalised recording is there: the original signals would print a
 // blank page, without a font, where these pages print axes and legends.

@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <string_view>
 
+#include "tools/velmora/VelmoraOutputFile.h"
+
 namespace velmora::host {
 
 namespace {
@@ -109,29 +111,29 @@ std::int32_t THostSession::Hide() {
   return FExports.HideWindowDLL(FRecord.Data());
 }
 
+// By the command line's policy: only a regular file (or a link, replaced
+// itself), written under a temporary name and renamed into place when complete.
 TSystemFileResult THostSession::Save(const std::string& path) {
-  std::string temp = path + ".XXXXXX";
-  TFd fd(::mkstemp(temp.data()));
-  if (fd.Get() < 0) return Fail("Die Systemdatei " + path + " kann nicht angelegt werden.");
-  if (fd.Get() > kMaxHandle) {
-    ::unlink(temp.c_str());
-    return Fail("Zu viele offene Dateien für die Systemdatei.");
-  }
-  bool ok = WriteLine(fd.Get(), kSystemHeader);
-  if (ok) FExports.WriteToFile(static_cast<std::uint32_t>(fd.Get()), FRecord.Data());
-  ok = ok && WriteLine(fd.Get(), kBlockTrailer);
-  ok = ok && ::fchmod(fd.Get(), 0644) == 0;
-  ok = fd.Close() && ok;
-  if (!ok || std::rename(temp.c_str(), path.c_str()) != 0) {
-    ::unlink(temp.c_str());
-    return Fail("Die Systemdatei " + path + " konnte nicht geschrieben werden.");
-  }
+  TOutputFile file;
+  if (!file.Open(path, TOutputTarget::kRegularFile))
+    return Fail("Die Systemdatei " + path + " kann nicht angelegt werden.");
+  const int fd = file.Descriptor();
+  if (fd > kMaxHandle) return Fail("Zu viele offene Dateien für die Systemdatei.");
+  bool ok = WriteLine(fd, kSystemHeader);
+  if (ok) FExports.WriteToFile(static_cast<std::uint32_t>(fd), FRecord.Data());
+  ok = ok && WriteLine(fd, kBlockTrailer) && file.Commit();
+  if (!ok) return Fail("Die Systemdatei " + path + " konnte nicht geschrieben werden.");
   return {true, "Systemdatei " + path + " geschrieben."};
 }
 
+// A FIFO without a writer would block the open, and a device has no sections:
+// only a regular file is read.
 TSystemFileResult THostSession::Load(const std::string& path) {
-  TFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  TFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
   if (fd.Get() < 0) return Fail("Die Systemdatei " + path + " kann nicht geöffnet werden.");
+  struct stat status;
+  if (::fstat(fd.Get(), &status) != 0 || !S_ISREG(status.st_mode))
+    return Fail(path + " ist keine gewöhnliche Datei.");
   if (fd.Get() > kMaxHandle) return Fail("Zu viele offene Dateien für die Systemdatei.");
   if (ReadLine(fd.Get()) != kSystemHeader)
     return Fail(path + " ist keine Systemdatei von velmora-host.");

@@ -5,7 +5,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <iostream>
 #include <memory>
 #include <new>
@@ -16,6 +15,7 @@
 #include "HostWindow.h"
 #include "Scenario.h"
 #include "plot/qt/OrbOffscreen.h"
+#include "tools/velmora/VelmoraOutputFile.h"
 
 using namespace velmora::host;
 
@@ -96,25 +96,37 @@ THostSession::TSourceFactory MakeFactory(const TOptions& o) {
   return [scenario] { return std::make_unique<TScenarioSource>(scenario); };
 }
 
-// Runs once, optionally writing what was fed; prints what the host knows.
+// Runs once, optionally writing what was fed (by the command line's policy: a
+// file replaced only once complete); prints what the host knows.
 std::uint64_t RunAndReport(THostSession& session, const TOptions& o) {
-  std::ofstream data;
+  velmora::TOutputFile data;
+  std::string chunk;
+  bool written = true;
   if (!o.WriteData.empty()) {
-    data.open(o.WriteData, std::ios::binary);
-    if (!data) throw EPlantError(o.WriteData + ": die Datei kann nicht angelegt werden");
-    data << "# time input output enable\n";
+    if (!data.Open(o.WriteData))
+      throw EPlantError(o.WriteData + ": die Datei kann nicht angelegt werden");
+    chunk = "# time input output enable\n";
   }
   const std::uint64_t steps = session.Run([&](const TSample& s) {
-    if (data.is_open()) data << FormatSample(s) << '\n';
+    if (o.WriteData.empty()) return;
+    chunk += FormatSample(s) + '\n';
+    if (chunk.size() >= (1 << 16)) {
+      written = written && data.Write(chunk);
+      chunk.clear();
+    }
   });
   std::cout << "Lauf: " << steps << " Schritte an den Block gegeben" << std::endl;
-  if (data.is_open() && !(data.flush()))
+  if (!o.WriteData.empty() && !(written && data.Write(chunk) && data.Commit()))
     throw EPlantError(o.WriteData + ": die Datei konnte nicht geschrieben werden");
   return steps;
 }
 
+// A result on standard output, a failure on standard error.
 bool Report(const TSystemFileResult& result) {
-  std::cout << result.Message << std::endl;
+  if (result.Ok)
+    std::cout << result.Message << std::endl;
+  else
+    std::cerr << "velmora-host: " << result.Message << std::endl;
   return result.Ok;
 }
 
@@ -156,7 +168,7 @@ int Host(int argc, char** argv, const TOptions& o) {
   }
   window.reset();
   application.reset();
-  return ok ? 0 : 1;
+  return ok ? 0 : 2;
 }
 }  // namespace
 
@@ -180,6 +192,7 @@ int main(int argc, char** argv) {
   }
   // Without a window the block still makes its own application object: keep it off screen.
   if (options.Headless) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  velmora::RemoveTemporariesOnSignals();
   try {
     return Host(argc, argv, options);
   } catch (const std::bad_alloc&) {

@@ -16,6 +16,30 @@ CLI::Validator NumberText() {
       },
       "NUMBER");
 }
+
+// A text typed into a field: anything, but not a number the field cannot hold.
+CLI::Validator FieldText() {
+  return CLI::Validator(
+      [](std::string& text) {
+        long double value;
+        return ParseNumber(text, value) && !std::isfinite(value) ? "not a finite number: " + text
+                                                                 : std::string();
+      },
+      "TEXT");
+}
+
+// A time constant: 0 or more, within double precision.
+CLI::Validator Seconds() {
+  return CLI::Validator(
+      [](std::string& text) {
+        long double value;
+        return ParseFiniteNumber(text, value) && value >= 0 &&
+                       std::isfinite(static_cast<double>(value))
+                   ? std::string()
+                   : "not a time of 0 s or more: " + text;
+      },
+      "SECONDS");
+}
 }  // namespace
 
 bool ParseFiniteNumber(const std::string& text, long double& value) {
@@ -64,8 +88,9 @@ void AddCommands(CLI::App& app, TCommandLine& line) {
                      "replace the output by its difference quotient");
   identify->add_option("--type", options.Type, "plant type by hand")
       ->check(CLI::IsMember({"mit", "ohne", "unbekannt"}));
-  identify->add_option("--gain-in", options.GainIn, "text typed into InEdit");
-  identify->add_option("--gain-out", options.GainOut, "text typed into OutEdit");
+  identify->add_option("--gain-in", options.GainIn, "text typed into InEdit")->check(FieldText());
+  identify->add_option("--gain-out", options.GainOut, "text typed into OutEdit")
+      ->check(FieldText());
   identify->add_option_function<std::string>(
       "--methods",
       [&options](const std::string& text) {
@@ -88,6 +113,9 @@ void AddCommands(CLI::App& app, TCommandLine& line) {
                                                 : "auto, off or a width >= 1: " + text;
           },
           "auto|off|WIDTH"));
+  identify->add_flag("--measured", options.Measured,
+                     "measured mode: an unsettled response is self-regulating, a falling one "
+                     "is mirrored");
   identify->add_flag("--compare", line.Compare, "run every method and rank the models");
   identify->add_flag("--refine", line.Refine, "with --compare, refine each model by least squares");
   auto* tune = identify->add_flag("--tune", line.Tune,
@@ -101,10 +129,13 @@ void AddCommands(CLI::App& app, TCommandLine& line) {
             line.TauC = static_cast<double>(tauC);
           },
           "SIMC's closed-loop time constant (default: L)")
-      ->check(NumberText())
+      ->check(Seconds())
       ->needs(tune);
+  identify->add_option("--validate", line.Validate,
+                       "validate the refined models on this second recording");
   identify->callback([&line] {
     if (!line.Demo && line.File.empty()) throw CLI::RequiredError("FILE");
+    if (line.Demo && !line.File.empty()) throw CLI::ExcludesError("--demo", "FILE");
   });
 
   auto* simulate = app.add_subcommand("simulate", "unit-step response of a transfer function");

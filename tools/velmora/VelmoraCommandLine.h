@@ -23,6 +23,9 @@ struct TCommandLine {
   // of every tuning rule, with SIMC's tc when given.
   bool Tune = false;
   std::optional<double> TauC;
+  // A second recording the refined models are validated on; implies the
+  // comparison with its refinement.
+  std::optional<std::string> Validate;
   TSimulateOptions Simulate;
 };
 

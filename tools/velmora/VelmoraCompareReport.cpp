@@ -1,5 +1,6 @@
 #include "tools/velmora/VelmoraCompareReport.h"
 
+#include <cmath>
 #include <cstdio>
 
 #include "refine/RefineText.h"
@@ -13,6 +14,15 @@ using json = nlohmann::ordered_json;
 void AddFit(json& object, const TFitMeasures& fit) {
   object["fqs"] = static_cast<double>(fit.FQS);
   object["mean_error"] = static_cast<double>(fit.MeanError);
+}
+
+// Half-widths by parameter name; a parameter the data do not determine is null.
+json IntervalJson(const TRefineResult& r) {
+  const TStructureInfo& info = StructureInfo(r.Model.Kind);
+  json ci = json::object();
+  for (int32_t i = 0; i < info.ParamCount; ++i)
+    ci[info.ParamNames[i]] = std::isfinite(r.Ci95[i]) ? json(r.Ci95[i]) : json(nullptr);
+  return ci;
 }
 
 json RowJson(const TCompareRow& row) {
@@ -30,6 +40,10 @@ json RowJson(const TCompareRow& row) {
     refined["iterations"] = r.Iterations;
     refined["bound_hit"] = r.BoundHit;
     refined["at_window_edge"] = r.AtWindowEdge;
+    if (row.ArxStartWon) refined["start"] = kArxMethod;
+    refined["ci95"] = IntervalJson(r);
+    refined["residual_whiteness"] = {{"lags_outside", r.Whiteness.LagsOutside},
+                                     {"lags", r.Whiteness.Lags}};
     object["refined"] = refined;
   } else if (row.Refinement) {
     object["refine_error"] = row.Refinement->Reason;
@@ -51,8 +65,19 @@ std::string Cell(std::string text, size_t width) {
   return text + "  ";
 }
 
+// "K ±0.012 T1 ±0.034 Tt ±0.0021"; "?" where the data do not determine it.
+std::string IntervalText(const TRefineResult& r) {
+  const TStructureInfo& info = StructureInfo(r.Model.Kind);
+  std::string text;
+  for (int32_t i = 0; i < info.ParamCount; ++i)
+    text += std::string(i ? " " : "") + info.ParamNames[i] + " ±" +
+            (std::isfinite(r.Ci95[i]) ? Number("%.2g", r.Ci95[i]) : "?");
+  return text;
+}
+
 std::string Messages(const TCompareRow& row) {
   std::string text = row.HasModel ? "" : row.Error;
+  if (row.ArxStartWon) text = "Start: ARX";
   for (const std::string& message : row.Messages)
     if (message != text) text += (text.empty() ? "" : " ") + message;
   return text;
@@ -82,10 +107,38 @@ void AddComparisonJson(json& report, const std::vector<TCompareRow>& rows) {
   report["best"] = object;
 }
 
+void AddValidationJson(json& report, const std::vector<TValidation>& validation,
+                       const std::vector<TCompareRow>& rows) {
+  json& list = report["validation"] = json::array();
+  const TValidation* best = BestValidation(validation);
+  for (const TValidation& v : validation) {
+    json entry{{"method", v.Row->Method},
+               {"structure", StructureInfo(v.Row->Refinement->Model.Kind).Name},
+               {"fqs", static_cast<double>(v.FQS)},
+               {"fit_percent", v.FitPercent}};
+    if (&v == best && !rows.empty() && v.Row != &rows.front()) entry["best_by_validation"] = true;
+    list.push_back(entry);
+  }
+}
+
+std::string ValidationTable(const std::vector<TValidation>& validation,
+                            const std::vector<TCompareRow>& rows) {
+  std::string out =
+      "Validierung:\n  " + Cell("Verfahren", 12) + Cell("Modell", 46) + Cell("FQS", 12) + "Fit %\n";
+  const TValidation* best = BestValidation(validation);
+  for (const TValidation& v : validation) {
+    const bool marked = &v == best && !rows.empty() && v.Row != &rows.front();
+    out += "  " + Cell(v.Row->Method, 12) + Cell(ModelFormula(v.Row->Refinement->Model), 46) +
+           Cell(Number("%.5g", v.FQS), 12) + Number("%.2f", v.FitPercent) +
+           (marked ? "  bestes Modell der Validierung" : "") + "\n";
+  }
+  return out;
+}
+
 std::string ComparisonTable(const std::vector<TCompareRow>& rows) {
   std::string out = "Vergleich:\n  " + Cell("Verfahren", 12) + Cell("Modell", 46) +
                     Cell("FQS", 12) + Cell("Mittl. Fehler", 13) + Cell("optimiertes Modell", 46) +
-                    Cell("FQS", 12) + Cell("Iter.", 5) + "Meldungen\n";
+                    Cell("FQS", 12) + Cell("Iter.", 5) + Cell("± (95 %)", 40) + "Meldungen\n";
   for (const TCompareRow& row : rows) {
     std::string line = "  " + Cell(row.Method, 12);
     if (row.HasModel)
@@ -96,9 +149,10 @@ std::string ComparisonTable(const std::vector<TCompareRow>& rows) {
     if (row.Refined())
       line += Cell(ModelFormula(row.Refinement->Model), 46) +
               Cell(Number("%.5g", row.Refinement->Fit.FQS), 12) +
-              Cell(std::to_string(row.Refinement->Iterations), 5);
+              Cell(std::to_string(row.Refinement->Iterations), 5) +
+              Cell(IntervalText(*row.Refinement), 40);
     else
-      line += Cell("", 46) + Cell("", 12) + Cell("", 5);
+      line += Cell("", 46) + Cell("", 12) + Cell("", 5) + Cell("", 40);
     out += line + Messages(row) + "\n";
   }
   return out;

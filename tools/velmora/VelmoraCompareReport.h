@@ -18,6 +18,14 @@ nlohmann::ordered_json ModelParamsJson(const TStepModel& model);
 // first row has a model, "best" to report.
 void AddComparisonJson(nlohmann::ordered_json& report, const std::vector<TCompareRow>& rows);
 
+// Adds "validation": [{"method", "structure", "fqs", "fit_percent"}], one per
+// refined model; the best by its fit carries "best_by_validation" when it is
+// not the best by FQS (the first row).
+void AddValidationJson(nlohmann::ordered_json& report, const std::vector<TValidation>& validation,
+                       const std::vector<TCompareRow>& rows);
+std::string ValidationTable(const std::vector<TValidation>& validation,
+                            const std::vector<TCompareRow>& rows);
+
 // The ranking as a table, one line per row, the messages in the last column.
 std::string ComparisonTable(const std::vector<TCompareRow>& rows);
 

@@ -80,18 +80,10 @@ std::vector<const TMethod*> SelectedMethods(const std::vector<std::string>& name
   return selected;
 }
 
-// Writes one curve of --curves; a failure is reported like any other message.
-void WriteCurve(const std::string& dir, const std::string& name, const orb::TSingleList& time,
-                const orb::TSingleList& values) {
-  std::string error;
-  if (!WriteCurveFile(PathInFolder(dir, name + ".sim"), time, values, error))
-    orb::MessageSink().ShowMessageBox(error, "Fehler", orb::kMbIconStop);
-}
-
-void WriteMenuCurves(const TBlockState& state, const std::string& dir) {
+void AddMenuCurves(const TBlockState& state, const std::string& dir, TOutputSet& curves) {
   for (int item = 0; item < kCurveCount; ++item) {
     const TCurve curve = CurveMenuItem(state, item);
-    WriteCurve(dir, curve.Name, curve.Time, curve.Values);
+    curves.AddCurve(PathInFolder(dir, std::string(curve.Name) + ".sim"), curve.Time, curve.Values);
   }
 }
 }  // namespace
@@ -103,6 +95,7 @@ void RunIdentify(TBlockState& state, const TRecordingSource& recording,
 
   state.SmoothCB = options.Smooth.has_value();
   state.SmoothWidth = options.Smooth.value_or(kAutoWidth);
+  state.MeasuredMode = options.Measured;
   orb::TScopedMessageSink sink(&messages);
   messages.Command = "run";
   RunRecording(state, recording, options);
@@ -120,19 +113,20 @@ void RunIdentify(TBlockState& state, const TRecordingSource& recording,
   if (options.Type) SelectType(state, *options.Type);
   if (options.GainIn) state.InEdit.SetText(*options.GainIn);
   if (options.GainOut) state.OutEdit.SetText(*options.GainOut);
+  TOutputSet curves;  // all of them or none
   for (const TMethod* method : methods) {
     messages.Command = method->Name;
     const size_t before = messages.Entries.size();
     method->Click(state);
     const bool succeeded = messages.Entries.size() == before && state.FModelOutput.Count() > 0;
     if (options.CurvesDir && succeeded)
-      WriteCurve(*options.CurvesDir, std::string("model-") + method->Name, state.FModelTime,
-                 state.FModelOutput);
+      curves.AddCurve(
+          PathInFolder(*options.CurvesDir, "model-" + std::string(method->Name) + ".sim"),
+          state.FModelTime, state.FModelOutput);
   }
-  if (options.CurvesDir) {
-    messages.Command = "curves";
-    WriteMenuCurves(state, *options.CurvesDir);
-  }
+  if (!options.CurvesDir) return;
+  AddMenuCurves(state, *options.CurvesDir, curves);
+  if (!curves.Commit()) throw EOutputError(curves.Error());
 }
 
 nlohmann::ordered_json JsonReport(const TBlockState& state, const TMessageCollector& messages) {
@@ -150,6 +144,7 @@ nlohmann::ordered_json JsonReport(const TBlockState& state, const TMessageCollec
   for (const auto& [name, field] : state.Fields()) fields[name] = field->Text();
   report["noise"] = {{"sigma", state.FNoise.Sigma}, {"relative", state.FNoise.Relative}};
   report["smoothing"] = {{"on", state.SmoothCB}, {"width", state.FSmoothing.Width}};
+  if (!state.FHints.empty()) report["hints"] = state.FHints;
   return report;
 }
 
@@ -200,6 +195,7 @@ std::string TextReport(const TBlockState& state, const TMessageCollector& messag
     out += row + "\n";
   }
   if (options.Smooth) out += "\n" + SmoothingLine(state);
+  for (const std::string& hint : state.FHints) out += "Hinweis:       " + hint + "\n";
   if (!messages.Entries.empty()) out += "\nMeldungen:\n";
   for (const auto& entry : messages.Entries)
     out += "  [" + entry.Command + "] " + entry.Text + "\n";

@@ -26,6 +26,8 @@ struct TIdentifyOptions {
   std::optional<std::string> CurvesDir;
   // --smooth: absent for "off", kAutoWidth for "auto", else the width in samples.
   std::optional<int32_t> Smooth;
+  // --measured: the block's measured mode for real logs.
+  bool Measured = false;
 };
 
 // Collects every message box with the command that showed it.
@@ -43,7 +45,8 @@ class TMessageCollector : public orb::IMessageSink {
 using TRecordingSource = std::function<void(IRecordingSink&)>;
 
 // Runs the recording and the commands. Throws std::invalid_argument for an
-// unknown method or plant type name, and the source's ERecordingError.
+// unknown method or plant type name, the source's ERecordingError, and
+// EOutputError when the curves cannot be written (then none is).
 void RunIdentify(TBlockState& state, const TRecordingSource& recording,
                  const TIdentifyOptions& options, TMessageCollector& messages);
 

@@ -5,7 +5,9 @@
 #include <filesystem>
 #include <system_error>
 
+#include "compare/VelmoraBestModel.h"
 #include "tools/velmora/VelmoraCompareReport.h"
+#include "tools/velmora/VelmoraOutputFile.h"
 
 namespace velmora {
 
@@ -20,22 +22,47 @@ void CreateFolder(const std::optional<std::string>& dir) {
     throw std::invalid_argument("cannot create the folder " + *dir + ": " + error.message());
 }
 
-// The report in JSON or as text, with the comparison and the controllers where
-// they ran.
+// The refined models on the second recording of --validate, normalised with
+// the same options; its own method commands run unseen.
+std::vector<TValidation> ValidateOn(const std::string& file, const TIdentifyOptions& options,
+                                    const TBlockState& state, const std::vector<TCompareRow>& rows,
+                                    TBlockState& second) {
+  TRecordingFile recording(file);
+  if (recording.Descriptor() < 0)
+    throw std::invalid_argument("cannot read " + file + ": " + std::strerror(errno));
+  TIdentifyOptions quiet = options;
+  quiet.CurvesDir.reset();
+  TMessageCollector messages;
+  try {
+    RunIdentify(
+        second, [&](IRecordingSink& sink) { ReadRecording(recording.Descriptor(), sink); }, quiet,
+        messages);
+  } catch (const ERecordingError& e) {
+    throw std::invalid_argument(file + ": " + e.what());
+  }
+  return Validate(state, rows, second);
+}
+
+// The report in JSON or as text, with the comparison, the controllers and the
+// validation where they ran.
 void WriteReport(const TCommandLine& line, const TBlockState& state,
                  const TMessageCollector& messages,
                  const std::optional<std::vector<TCompareRow>>& comparison,
-                 const std::optional<TTuneResult>& tuned, std::ostream& out) {
+                 const std::optional<TTuneResult>& tuned,
+                 const std::optional<std::vector<TValidation>>& validation, std::ostream& out) {
   if (line.Json) {
     auto report = JsonReport(state, messages);
     if (comparison) AddComparisonJson(report, *comparison);
     if (tuned) AddControllerJson(report, *tuned);
+    if (validation) AddValidationJson(report, *validation, *comparison);
     // Typed field texts need not be UTF-8: they are printed with U+FFFD.
     out << report.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << "\n";
   } else {
     out << TextReport(state, messages, line.Identify);
-    if (comparison) out << "\n" << ComparisonTable(*comparison);
+    if (comparison)
+      out << "\n" << ComparisonTable(*comparison) << NotSettledNote(state, *comparison);
     if (tuned) out << "\n" << ControllerTable(*tuned);
+    if (validation) out << "\n" << ValidationTable(*validation, *comparison);
   }
 }
 
@@ -46,11 +73,11 @@ int RunIdentifyCommand(const TCommandLine& line, const TPlotWriter& writePlots, 
   const std::string& file = line.File;
   const bool demo = line.Demo;
   const std::optional<std::string>& plots = line.Plots;
-  const std::string name = demo ? std::string("demo") : file;
+  const std::string name = demo ? std::string("demo") : QuotedName(file);
   const std::string demoText = demo ? DemoRecording() : std::string();
   TRecordingFile recording(demo ? std::string() : file);
   if (!demo && recording.Descriptor() < 0) {
-    err << "velmora: cannot read " << file << ": " << std::strerror(errno) << "\n";
+    err << "velmora: cannot read " << QuotedName(file) << ": " << std::strerror(errno) << "\n";
     return 2;
   }
   try {
@@ -69,23 +96,26 @@ int RunIdentifyCommand(const TCommandLine& line, const TPlotWriter& writePlots, 
         },
         resolved, messages);
     std::optional<std::vector<TCompareRow>> comparison;
-    if (line.Compare || line.Refine || line.Tune)
-      comparison = CompareAll(state, line.Refine || line.Tune);
+    if (line.Compare || line.Refine || line.Tune || line.Validate)
+      comparison = CompareAll(state, line.Refine || line.Tune || line.Validate);
+    TBlockState second;
+    std::optional<std::vector<TValidation>> validation;
+    if (line.Validate)
+      validation = ValidateOn(*line.Validate, resolved, state, *comparison, second);
     std::optional<TTuneResult> tuned;
     if (line.Tune) {
       tuned = TuneBestModel(*comparison, state, line.TauC);
       if (!tuned->Model) messages.Entries.push_back({"tune", kNoTuneModelText});
     }
-    const std::string plotError = plots ? writePlots(state, *plots, comparison, tuned) : "";
-    WriteReport(line, state, messages, comparison, tuned, out);
-    if (!plotError.empty()) {
-      err << "velmora: " << plotError << "\n";
-      return 2;
-    }
+    if (plots) writePlots(state, *plots, comparison, tuned);
+    WriteReport(line, state, messages, comparison, tuned, validation, out);
   } catch (const ERecordingError& e) {
     err << "velmora: " << name << ": " << e.what() << "\n";
     return 2;
   } catch (const std::invalid_argument& e) {
+    err << "velmora: " << e.what() << "\n";
+    return 2;
+  } catch (const EOutputError& e) {
     err << "velmora: " << e.what() << "\n";
     return 2;
   }

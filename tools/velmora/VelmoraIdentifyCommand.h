@@ -16,17 +16,16 @@
 namespace velmora {
 
 // Draws the plots into the folder: the four pages, with a comparison its plot,
-// with the controllers theirs. Returns the error of the first image that could
-// not be written, or "".
-using TPlotWriter =
-    std::function<std::string(TBlockState& state, const std::string& dir,
-                              const std::optional<std::vector<TCompareRow>>& comparison,
-                              const std::optional<TTuneResult>& tuned)>;
+// with the controllers theirs. All of them are written or none: a plot that
+// cannot be drawn or written throws EOutputError.
+using TPlotWriter = std::function<void(TBlockState& state, const std::string& dir,
+                                       const std::optional<std::vector<TCompareRow>>& comparison,
+                                       const std::optional<TTuneResult>& tuned)>;
 
 // Runs the command as the parsed line says; the report goes to out, a failure
 // to err as one line "velmora: ...". Returns the exit status: 0, or 2 for a
-// recording that cannot be read, an option the run refuses or a plot that
-// could not be written (after the report).
+// recording that cannot be read, an option the run refuses or plots that could
+// not be written (the plots come first: then there is no report).
 int RunIdentifyCommand(const TCommandLine& line, const TPlotWriter& writePlots, std::ostream& out,
                        std::ostream& err);
 

@@ -1,5 +1,6 @@
 #include "tools/velmora/VelmoraSimulate.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -88,7 +89,15 @@ void AddSimulateOptions(CLI::App& command, TSimulateOptions& options) {
   command
       .add_option("--points", options.Points,
                   "number of grid points (at most " + std::to_string(kMaxPoints) + ")")
-      ->required();
+      ->required()
+      ->check(CLI::Validator(
+          [](std::string& text) {
+            const bool digits = !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
+              return c >= '0' && c <= '9';
+            });
+            return digits ? std::string() : "not a decimal count: " + text;
+          },
+          "COUNT"));
   command.add_option("--duration", options.Duration, "time of the last grid point")->required();
   command.add_option("--out", options.Out, "write a .SIM file instead of printing");
 }
@@ -115,9 +124,12 @@ int RunSimulate(const TSimulateOptions& options) {
   orb::TScopedMessageSink sink(&messages);
   orb::TSingleList time, output;
   bool overflow = false;
+  // A refused dead time computes nothing: no file is written, none replaced.
   if (orb::SimulateModel(model, options.Points, time, duration, output, overflow) ==
-      orb::TSimulResult::kDeadTimeRefused)
+      orb::TSimulResult::kDeadTimeRefused) {
     orb::ShowDeadTimeRefusal();
+    return 2;
+  }
   if (overflow) std::cerr << "velmora: the response exceeds 1e15 and was cut short\n";
   if (options.Out) {
     std::string error;

@@ -79,7 +79,11 @@ std::string Padded(std::string text, size_t width) {
 TTuneResult TuneBestModel(const std::vector<TCompareRow>& comparison, TBlockState& state,
                           std::optional<double> tauC) {
   TTuneResult result{ComparisonModel(comparison, -1, state), {}};
-  if (result.Model) result.Rows = TuneControllers(result.Model->Plant, tauC);
+  // In measured mode a reverse-acting plant gets controllers of the negative sign.
+  if (result.Model)
+    result.Rows = state.MeasuredMode && result.Model->Plant.FirstOrder.K < 0
+                      ? TuneReverseActing(result.Model->Plant, tauC)
+                      : TuneControllers(result.Model->Plant, tauC);
   return result;
 }
 

@@ -3,7 +3,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <iostream>
 #include <new>
 #include <system_error>
@@ -12,6 +11,7 @@
 #include <QBuffer>
 #include <QGuiApplication>
 
+#include "components/OrbConfig.h"
 #include "components/OrbFamily.h"
 #include "design/VelmoraControllerText.h"
 #include "plot/qt/OrbOffscreen.h"
@@ -24,52 +24,77 @@
 
 namespace {
 
-// One image as dir/name.png under the command line's write policy; the error, or "".
-std::string WritePng(const QImage& image, const std::string& dir, const std::string& name,
-                     const std::string& plot) {
+// One image as dir/name.png into the set, which keeps a failure to write.
+void AddPng(const QImage& image, const std::string& dir, const std::string& name,
+            velmora::TOutputSet& files) {
   QByteArray png;
   QBuffer buffer(&png);
   buffer.open(QIODevice::WriteOnly);
-  std::string error;
-  if (!image.save(&buffer, "PNG"))
-    error = "cannot encode plot " + plot;
-  else
-    velmora::WriteOutputFile(velmora::PathInFolder(dir, name + ".png"),
-                             std::string_view(png.constData(), png.size()), error);
-  return error;
+  if (image.isNull())
+    throw velmora::EOutputError("cannot draw the plot " + name + ": out of memory");
+  if (!image.save(&buffer, "PNG")) throw velmora::EOutputError("cannot encode the plot " + name);
+  files.Add(velmora::PathInFolder(dir, name + ".png"),
+            std::string_view(png.constData(), png.size()));
+}
+
+// Qt's own handler of its messages, passed everything but one note.
+QtMessageHandler qtMessages = nullptr;
+
+// Qt's note on a system without a runtime folder, which an offscreen run does not need.
+void QuietRuntimeFolderNote(QtMsgType type, const QMessageLogContext& context,
+                            const QString& message) {
+  if (!message.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR not set")))
+    qtMessages(type, context, message);
 }
 
 // The plots are drawn by the window's own routines, which need a GUI
-// application; without a display it runs offscreen. Returns the error of the
-// first image that could not be written. With a comparison, its plot follows,
-// and with the controllers theirs.
-std::string WritePlotImages(velmora::TBlockState& state, const std::string& dir,
-                            const std::optional<std::vector<velmora::TCompareRow>>& comparison,
-                            const std::optional<velmora::TTuneResult>& tuned) {
+// application; without a display it runs offscreen. All of them are written,
+// or none: a plot that cannot be drawn or written throws EOutputError. With a
+// comparison, its plot follows, and with the controllers theirs.
+void WritePlotImages(velmora::TBlockState& state, const std::string& dir,
+                     const std::optional<std::vector<velmora::TCompareRow>>& comparison,
+                     const std::optional<velmora::TTuneResult>& tuned) {
   orb::OffscreenWithoutDisplay();
+  qtMessages = qInstallMessageHandler(QuietRuntimeFolderNote);
   static int argc = 1;
   static char name[] = "velmora";
   static char* argv[] = {name, nullptr};
   QGuiApplication application(argc, argv);
   velmora::TPlotViews views(state);
-  for (int n = 1; n <= 4; ++n) {
-    std::string error = WritePng(velmora::RenderPlot(views, n, velmora::kPlotImageSize), dir,
-                                 "PaintBox" + std::to_string(n), std::to_string(n));
-    if (!error.empty()) return error;
+  velmora::TOutputSet files;
+  for (int n = 1; n <= 4; ++n)
+    AddPng(velmora::RenderPlot(views, n, velmora::kPlotImageSize), dir,
+           "PaintBox" + std::to_string(n), files);
+  if (comparison)
+    AddPng(velmora::RenderComparePlot(state, *comparison, velmora::kPlotImageSize), dir,
+           "Vergleich", files);
+  if (comparison && tuned) {
+    const auto selected = velmora::DefaultSelection(tuned->Rows);
+    AddPng(velmora::RenderControllerPlot(tuned->Rows, selected, velmora::kPlotImageSize), dir,
+           "Regler", files);
   }
-  if (!comparison) return "";
-  std::string error =
-      WritePng(velmora::RenderComparePlot(state, *comparison, velmora::kPlotImageSize), dir,
-               "Vergleich", "Vergleich");
-  if (!error.empty() || !tuned) return error;
-  const auto selected = velmora::DefaultSelection(tuned->Rows);
-  return WritePng(velmora::RenderControllerPlot(tuned->Rows, selected, velmora::kPlotImageSize),
-                  dir, "Regler", "Regler");
+  if (!files.Commit()) throw velmora::EOutputError(files.Error());
+}
+
+// A report that did not reach standard output (a full disk, a closed
+// descriptor) is a failure like any other.
+int CheckStandardOutput(int status) {
+  errno = 0;
+  std::cout.flush();
+  if (status != 0 || std::cout) return status;
+  std::cerr << "velmora: cannot write the standard output"
+            << (errno != 0 ? std::string(": ") + std::strerror(errno) : std::string()) << "\n";
+  return 2;
 }
 
 // The family settings and the string library, as the block library loads them.
 struct TFamilyModules {
-  TFamilyModules() { orb::InitFamilyModules(); }
+  TFamilyModules() {
+    orb::InitFamilyModules();
+    if (orb::FamilySettingsCut())
+      std::cerr << "velmora: " << velmora::QuotedName(orb::FamilySettingsPath())
+                << ": only the first " << orb::kMaxSettingsBytes / 1024 << " KiB are read\n";
+  }
   ~TFamilyModules() { orb::DoneFamilyModules(); }
 };
 
@@ -88,8 +113,9 @@ int Main(int argc, char** argv) {
   const TFamilyModules family;
   velmora::RemoveTemporariesOnSignals();
   if (*line.IdentifyCommand)
-    return velmora::RunIdentifyCommand(line, WritePlotImages, std::cout, std::cerr);
-  return velmora::RunSimulate(line.Simulate);
+    return CheckStandardOutput(
+        velmora::RunIdentifyCommand(line, WritePlotImages, std::cout, std::cerr));
+  return CheckStandardOutput(velmora::RunSimulate(line.Simulate));
 }
 
 }  // namespace
@@ -97,6 +123,7 @@ int Main(int argc, char** argv) {
 // Any other exception ends the program with its message, as the runtime does.
 // NOLINTNEXTLINE(bugprone-exception-escape)
 int main(int argc, char** argv) {
+  velmora::KeepStandardDescriptors();
   try {
     return Main(argc, argv);
   } catch (const std::bad_alloc&) {

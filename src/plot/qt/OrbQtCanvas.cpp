@@ -2,6 +2,7 @@
 
 #include <QFontMetrics>
 #include <QGuiApplication>
+#include <QImage>
 #include <QPaintEngine>
 #include <QScreen>
 #include <QString>
@@ -92,8 +93,45 @@ void TQtCanvas::MoveTo(int32_t x, int32_t y) {
 void TQtCanvas::LineTo(int32_t x, int32_t y) {
   ApplyPen();
   const QPoint end(x, y);
-  painter_->drawLine(position_, end);
+  if (painter_->compositionMode() == QPainter::RasterOp_SourceXorDestination &&
+      painter_->transform().type() <= QTransform::TxTranslate)
+    XorLine(end);
+  else
+    painter_->drawLine(position_, end);
   position_ = end;
+}
+
+// Qt blends a raster-operation line pixel by pixel, through its thread pool
+// once one call covers about a hundred pixels (opaque lines and fills take a
+// path without it). The block starts no threads, so the line is drawn opaque
+// on a scratch image first, and its pixels are then combined run by run.
+void TQtCanvas::XorLine(const QPoint& end) {
+  const int margin = painter_->pen().width() + 1;
+  const QRect box = QRect(position_, end).normalized().adjusted(-margin, -margin, margin, margin);
+  QImage scratch(box.size(), QImage::Format_RGB32);
+  if (scratch.isNull()) return;
+  scratch.fill(Qt::black);
+  {
+    QPainter opaque(&scratch);
+    QPen pen = painter_->pen();
+    pen.setColor(Qt::white);
+    opaque.setPen(pen);
+    opaque.translate(-box.topLeft());
+    opaque.drawLine(position_, end);
+  }
+  const QColor color = painter_->pen().color();
+  for (int row = 0; row < scratch.height(); ++row) {
+    const auto* pixels = reinterpret_cast<const QRgb*>(scratch.constScanLine(row));
+    for (int column = 0; column < scratch.width();) {
+      if (qRed(pixels[column]) == 0) {
+        ++column;
+        continue;
+      }
+      const int first = column;
+      while (column < scratch.width() && qRed(pixels[column]) != 0) ++column;
+      painter_->fillRect(box.left() + first, box.top() + row, column - first, 1, color);
+    }
+  }
 }
 
 void TQtCanvas::TextOut(int32_t x, int32_t y, const std::string& text) {

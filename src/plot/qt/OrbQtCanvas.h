@@ -2,6 +2,7 @@
 // widget or a printer. Lines are aliased like the platform's pen lines; the
 // exclusive-or pen mode is a raster operation where the device has one and is
 // emulated as the inverse colour on white paper where it has not (printers).
+// Nothing it draws goes through Qt's thread pool.
 #pragma once
 
 #include <QFont>
@@ -35,6 +36,7 @@ class TQtCanvas : public TCanvas {
 
  private:
   void ApplyPen();
+  void XorLine(const QPoint& end);
   const QFont& CurrentFont();
 
   std::unique_ptr<QPainter> own_;

@@ -6,8 +6,10 @@
 #include <QString>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "plot/OrbCanvas.h"
+#include "views/VelmoraPrintTitle.h"
 #include "views/VelmoraViews.h"
 
 class QPrinter;
@@ -23,16 +25,21 @@ bool PrintPage(TPlotViews& views, int pageIndex, const orb::TRect& box, QPrinter
 // Draws a page's plot onto the printer's canvas.
 using TPagePainter = std::function<void(orb::TCanvas& canvas)>;
 
-// The same for a plot of a page beyond the four above.
-bool PrintPage(const TPagePainter& paint, QPrinter& printer, std::string& error);
+// The same for a plot of a page beyond the four above. With title lines they
+// head the page, and the plot, in its proportions, takes the room below.
+bool PrintPage(const TPagePainter& paint, QPrinter& printer, std::string& error,
+               const std::vector<std::string>& title = {});
 
 // ToolButton10Click: prints on the default printer, or into a new PDF file in
 // pdfDir (made when missing) when none is configured, named after the page and
 // the time. The status text tells where a PDF went or why the print failed.
-void PrintActivePage(TPlotViews& views, int pageIndex, const orb::TRect& box,
-                     const QString& pdfDir);
+// The sheet is headed by its title lines, with the fields of the methods of
+// methodPage on "Identifikation".
+void PrintActivePage(TPlotViews& views, int pageIndex, const orb::TRect& box, const QString& pdfDir,
+                     int methodPage = kNoMethodPage);
 
-// The same for a page beyond the four; pageName goes into the PDF's name.
+// The same for a page beyond the four; pageName heads the sheet and goes into
+// the PDF's name.
 void PrintActivePage(TBlockState& state, const QString& pageName, const TPagePainter& paint,
                      const QString& pdfDir);
 

@@ -2,7 +2,11 @@
 // inputs and the system file's layout.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -153,6 +157,31 @@ TEST_F(HostDrive, FailedSaveLeavesTheOldFile) {
   std::ofstream(path) << "old";
   ASSERT_TRUE(session.Save(path).Ok);
   EXPECT_EQ(ReadFile(path).substr(0, 21), "velmora-host system 1");
+}
+
+// The system file is a regular file: a FIFO or a device in its place is
+// refused, not replaced and not waited on; a link is replaced, never followed.
+TEST_F(HostDrive, SystemFileTakesOnlyRegularFiles) {
+  THostSession session(Module.Exports(), 0, Factory(SmallScenario()));
+  const std::string dir = testing::TempDir() + "regular-" + std::to_string(::getpid()) + "/";
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  ASSERT_EQ(::mkfifo((dir + "fifo").c_str(), 0600), 0);
+  const bool device = ::mknod((dir + "null").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+  for (const char* name : {"fifo", "null"}) {
+    SCOPED_TRACE(name);
+    if (std::string(name) == "null" && !device) continue;
+    const auto type = std::filesystem::status(dir + name).type();
+    EXPECT_FALSE(session.Save(dir + name).Ok);
+    EXPECT_FALSE(session.Load(dir + name).Ok);  // returns at once, with no writer
+    EXPECT_EQ(std::filesystem::status(dir + name).type(), type);
+  }
+  std::ofstream(dir + "victim") << "precious";
+  std::filesystem::create_symlink(dir + "victim", dir + "link.sys");
+  EXPECT_TRUE(session.Save(dir + "link.sys").Ok);
+  EXPECT_EQ(ReadFile(dir + "victim"), "precious");
+  EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(dir + "link.sys")));
+  std::filesystem::remove_all(dir);
 }
 
 TEST_F(HostDrive, ReplayRunsRowByRow) {
