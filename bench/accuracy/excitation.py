@@ -59,11 +59,7 @@ def identify(f, *extra):
 
 def true_row(report, plant):
     for row in report["comparison"]:
-        if row["method"] == "ARX" and row["structure"] == plant and "refined" in row:
-            p, ci = row["refined"]["params"], row["refined"]["ci95"]
-            if plant == 'P-T2-Tt' and p['T1'] < p['T2']:  # the same model with the lags named the other way
-                p['T1'], p['T2'], ci['T1'], ci['T2'] = p['T2'], p['T1'], ci['T2'], ci['T1']
-            return row
+        if row["method"] == "ARX" and row["structure"] == plant and "refined" in row: return row
     return None
 
 

@@ -60,10 +60,14 @@ TEST_F(Ormanns, FirstSampleAboveTheThresholdGivesNoDeadTime) {
 
 TEST_F(Ormanns, IntervalLyingFlatOnTheLevelGivesItsStart) {
   // Samples 0 and 1 both sit on 30 % of the final value: t30 = t[0] = 0, t70 = 11.
-  // The ratio 0 leaves T2 negative, so the model is refused once T1 is known.
+  // The ratio 0 leaves T2 negative: the model as the formulas give it, and in
+  // measured mode refused once T1 is known.
   Fill(Ladder({{0, 3}, {1, 3}, {12, 7}, {22, 10}}));
+  ASSERT_EQ(CalcOrmanns(state), 0);
+  EXPECT_EQ(state.T1OrmannEdit.Text(), "10.73");   // (5/6 t70 + 5/3 t70 sqrt(0.45)) / 2
+  EXPECT_EQ(state.T2OrmannEdit.Text(), "-1.563");  // 5/6 t70 - T1, of T1 as shown
+  state.MeasuredMode = true;
   ASSERT_EQ(CalcOrmanns(state), kOrmannsNegativeLag);
-  EXPECT_EQ(state.T1OrmannEdit.Text(), "10.73");  // (5/6 t70 + 5/3 t70 sqrt(0.45)) / 2
 }
 
 struct FailureCase {
@@ -135,7 +139,8 @@ TEST_F(Ormanns, RecoversAnExactPT2TtResponse) {
 
 // Below t30/t70 = 0.3027 the formulas give T2 < 0, a model with an unstable
 // pole: the command refuses it and leaves the previous model and the fit.
-TEST_F(Ormanns, NegativeTimeConstantIsRefused) {
+TEST_F(Ormanns, NegativeTimeConstantIsRefusedOnAMeasuredLog) {
+  state.MeasuredMode = true;
   Fill(
       1001, [](int i) { return i * 0.1L <= 2 ? 0 : 10 * (1 - std::exp(-(i * 0.1L - 2) / 5)); },
       0.1L);
@@ -145,7 +150,8 @@ TEST_F(Ormanns, NegativeTimeConstantIsRefused) {
   ASSERT_EQ(sink.Messages.size(), 1u);
   EXPECT_EQ(sink.Messages[0],
             "Parameter konnten nicht ermittelt werden: t30/t70 < 0.3027 ergibt eine negative "
-            "Zeitkonstante T2.");
+            "Zeitkonstante T2. Die Antwort steigt steiler an als die eines P-T2-Tt-Modells. "
+            "Nehmen Sie Strejc oder Küpfmüller.");
   EXPECT_EQ(state.FModelOutput.Count(), 1);
   EXPECT_EQ(state.T2OrmannEdit.Text(), "7");
   EXPECT_EQ(state.FQSOrmannEdit.Text(), "7");

@@ -60,11 +60,9 @@ TEST(ReadRecording, SeparatorsCommentsHeaderAndLineEnds) {
   }
 }
 
-TEST(ReadRecording, NonFiniteSignalsAreData) {
-  const TRecordingLists lists = Read("0 nan inf\n1 -inf 1\n");
-  ASSERT_EQ(lists.Input.Count(), 2);
-  EXPECT_TRUE(std::isnan(lists.Input[0]));
-  EXPECT_TRUE(std::isinf(lists.Input[1]));
+TEST(ReadRecording, NonFiniteSignalsAreRefused) {
+  EXPECT_THROW(Read("0 nan inf\n1 -inf 1\n"), ERecordingError);
+  EXPECT_THROW(Read("0 0 0 nan\n"), ERecordingError);  // the enable input too
 }
 
 TEST(ReadRecording, ErrorsNameTheLine) {
@@ -189,13 +187,8 @@ TEST(ReadRecording, EveryValueAsTheExtendedParseGivesIt) {
 }
 
 TEST(ReadRecording, EnableGateAsTheExtendedComparison) {
-  const char* values[] = {"2.5",
-                          "2.50000000000000000001",
-                          "2.4999999999999999999",
-                          "2.5000001",
-                          "nan",
-                          "2.500000000000000000000000000001",
-                          "+2.6",
+  const char* values[] = {"2.5",       "2.50000000000000000001",           "2.4999999999999999999",
+                          "2.5000001", "2.500000000000000000000000000001", "+2.6",
                           "0x1.4p1"};
   for (const char* value : values) {
     SCOPED_TRACE(value);
@@ -215,37 +208,43 @@ bool SameSingle(float a, float b) {
          std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b);
 }
 
-// The well-formed recordings of the fuzz corpus, value by value against the
-// extended parse: a header, comments, every separator, CR LF, NaN, infinities,
-// hexadecimal and out-of-range numbers.
+// Every checked-in recording the reader takes (the fuzz corpus's, the command
+// line tests'), value by value against the extended parse of its text.
 TEST(ReadRecording, RecordingsAsTheExtendedParseGivesThem) {
-  const std::filesystem::path folder = VELMORA_RECORDING_CORPUS;
-  for (const char* name : {"demo.csv", "separators.txt"}) {
-    SCOPED_TRACE(name);
-    std::ifstream in(folder / name);
-    ASSERT_TRUE(in) << "cannot read " << (folder / name).string();
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    const TRecordingLists lists = Read(buffer.str());
-    std::istringstream lines(buffer.str());
-    std::string line;
-    bool header = true;
-    int32_t n = 0;
-    while (std::getline(lines, line)) {
-      if (line.empty() || line[0] == '#' || std::exchange(header, false)) continue;
-      std::replace_if(
-          line.begin(), line.end(), [](char c) { return c == ',' || c == ';'; }, ' ');
-      std::istringstream columns(line);
-      std::string time, input, output;
-      columns >> time >> input >> output;
-      ASSERT_LT(n, lists.Input.Count());
-      ASSERT_PRED2(SameSingle, lists.Input[n], Reference(input)) << line;
-      ASSERT_PRED2(SameSingle, lists.Output[n], Reference(output)) << line;
-      ++n;
+  int32_t files = 0;
+  for (const char* folder : {VELMORA_RECORDING_CORPUS, VELMORA_TEST_RECORDINGS}) {
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+      SCOPED_TRACE(entry.path().string());
+      std::ifstream in(entry.path());
+      std::stringstream buffer;
+      buffer << in.rdbuf();
+      TRecordingLists lists;
+      try {
+        ReadRecording(buffer.str(), lists);
+      } catch (const ERecordingError&) {
+        continue;  // a file of the corpus that the reader refuses
+      }
+      ++files;
+      std::istringstream lines(buffer.str());
+      std::string line;
+      bool header = true;
+      int32_t n = 0;
+      while (std::getline(lines, line)) {
+        if (line.empty() || line[0] == '#' || std::exchange(header, false)) continue;
+        std::replace_if(
+            line.begin(), line.end(), [](char c) { return c == ',' || c == ';'; }, ' ');
+        std::istringstream columns(line);
+        std::string time, input, output;
+        columns >> time >> input >> output;
+        ASSERT_LT(n, lists.Input.Count());
+        ASSERT_PRED2(SameSingle, lists.Input[n], Reference(input)) << line;
+        ASSERT_PRED2(SameSingle, lists.Output[n], Reference(output)) << line;
+        ++n;
+      }
+      EXPECT_EQ(n, lists.Input.Count());
     }
-    EXPECT_GT(n, 0);
-    EXPECT_EQ(n, lists.Input.Count());
   }
+  EXPECT_GE(files, 3) << "the checked-in recordings are missing";
 }
 
 // The thread's locale stands in for the process's: both decide what the C

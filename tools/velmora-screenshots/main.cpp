@@ -4,10 +4,16 @@
 // status 1 when an image could not be written.
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
 #include <QDir>
+#include <QFile>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTextStream>
+#include <QTimer>
+#include <cmath>
 #include <iostream>
 #include <random>
 
@@ -111,6 +117,52 @@ void ComparePageWithConstructions() {
   }
 }
 
+// Tells what went wrong and marks the run failed.
+void Fail(const std::string& what) {
+  std::cerr << "velmora-screenshots: " << what << '\n';
+  gFailed = true;
+}
+
+// A logger's export of five columns: the column choice, then the working point
+// found on "Signale original" and the normalised response.
+void LoggedStepTest() {
+  const QString log = QDir::temp().absoluteFilePath("velmora-screenshot-log.csv");
+  {
+    QFile file(log);
+    if (!file.open(QIODevice::WriteOnly)) return Fail("cannot write " + log.toStdString());
+    QTextStream out(&file);
+    out << "Nr;Zeit;Heizung;Temperatur;Umgebung\n";
+    for (int i = 0; i < 400; ++i) {
+      const double t = 0.5 * i, rise = t < 20 ? 0 : 1 - std::exp(-(t - 22) / 25);
+      const double y = 299.53 + 12 * std::max(rise, 0.0) + 0.05 * std::sin(1.7 * i * i);
+      out << QString("%1;%2;%3;%4;21\n")
+                 .arg(i)
+                 .arg(t)
+                 .arg(t < 20 ? 0 : 40)
+                 .arg(y, 0, 'f', 3)
+                 .replace('.', ',');
+    }
+  }
+  velmora::TForm1 form;
+  form.show();
+  QTimer::singleShot(0, [&] {
+    auto* dialog = form.findChild<QDialog*>("ColumnDialog");
+    if (!dialog) return Fail("the column dialog did not open");
+    dialog->findChild<QComboBox*>("InputColumn")->setCurrentIndex(2);
+    dialog->findChild<QComboBox*>("OutputColumn")->setCurrentIndex(3);
+    Save(*dialog, "columns");
+    dialog->accept();
+  });
+  form.LoadMeasurement(QFile::encodeName(log).toStdString());
+  if (form.State().FRecTime.Count() != 400) return Fail("the log was not read");
+  form.findChild<QPushButton*>("WorkingPointButton")->click();
+  for (const int page : {0, 1}) {
+    form.PageControl1->setCurrentIndex(page);
+    QApplication::processEvents();
+    Save(form, QString("log%1").arg(page + 1));
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -121,5 +173,6 @@ int main(int argc, char** argv) {
   LongestFieldTexts();
   DialogsAndHelp();
   ComparePageWithConstructions();
+  LoggedStepTest();
   return gFailed ? 1 : 0;
 }

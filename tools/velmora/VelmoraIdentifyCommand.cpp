@@ -8,6 +8,7 @@
 #include "compare/VelmoraBestModel.h"
 #include "tools/velmora/VelmoraCompareReport.h"
 #include "tools/velmora/VelmoraOutputFile.h"
+#include "tools/velmora/VelmoraRecordingLog.h"
 
 namespace velmora {
 
@@ -34,62 +35,55 @@ std::vector<TValidation> ValidateOn(const std::string& file, const TIdentifyOpti
   quiet.CurvesDir.reset();
   TMessageCollector messages;
   try {
+    std::optional<TLog> log;  // a log is read as the first one is
+    if (UsesLogReader(options, recording.Descriptor()))
+      log = ReadLogDescriptor(recording.Descriptor(), options);
     RunIdentify(
-        second, [&](IRecordingSink& sink) { ReadRecording(recording.Descriptor(), sink); }, quiet,
-        messages);
+        second,
+        [&](IRecordingSink& sink) {
+          if (log)
+            SendLog(*log, sink);
+          else
+            ReadRecording(recording.Descriptor(), sink);
+        },
+        quiet, messages);
   } catch (const ERecordingError& e) {
     throw std::invalid_argument(file + ": " + e.what());
   }
   return Validate(state, rows, second);
 }
 
-// The report in JSON or as text, with the comparison, the controllers and the
-// validation where they ran.
-void WriteReport(const TCommandLine& line, const TBlockState& state,
-                 const TMessageCollector& messages,
-                 const std::optional<std::vector<TCompareRow>>& comparison,
-                 const std::optional<TTuneResult>& tuned,
-                 const std::optional<std::vector<TValidation>>& validation, std::ostream& out) {
-  if (line.Json) {
-    auto report = JsonReport(state, messages);
-    if (comparison) AddComparisonJson(report, *comparison);
-    if (tuned) AddControllerJson(report, *tuned);
-    if (validation) AddValidationJson(report, *validation, *comparison);
-    // Typed field texts need not be UTF-8: they are printed with U+FFFD.
-    out << report.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << "\n";
-  } else {
-    out << TextReport(state, messages, line.Identify);
-    if (comparison)
-      out << "\n" << ComparisonTable(*comparison) << NotSettledNote(state, *comparison);
-    if (tuned) out << "\n" << ControllerTable(*tuned);
-    if (validation) out << "\n" << ValidationTable(*validation, *comparison);
-  }
-}
+// One file's report, as JSON or as text; the one-line error of a file that
+// could not be run ("" when it ran).
+struct TFileRun {
+  nlohmann::ordered_json Json;
+  std::string Text;
+};
 
-}  // namespace
-
-int RunIdentifyCommand(const TCommandLine& line, const TPlotWriter& writePlots, std::ostream& out,
-                       std::ostream& err) {
-  const std::string& file = line.File;
+std::string RunFile(const TCommandLine& line, const TPlotWriter& writePlots,
+                    const std::string& file, bool json, TFileRun& out) {
   const bool demo = line.Demo;
   const std::optional<std::string>& plots = line.Plots;
   const std::string name = demo ? std::string("demo") : QuotedName(file);
   const std::string demoText = demo ? DemoRecording() : std::string();
   TRecordingFile recording(demo ? std::string() : file);
-  if (!demo && recording.Descriptor() < 0) {
-    err << "velmora: cannot read " << QuotedName(file) << ": " << std::strerror(errno) << "\n";
-    return 2;
-  }
+  if (!demo && recording.Descriptor() < 0)
+    return "cannot read " + QuotedName(file) + ": " + std::strerror(errno);
   try {
     const TIdentifyOptions& resolved = line.Identify;
     CreateFolder(resolved.CurvesDir);
     CreateFolder(plots);
+    std::optional<TLog> log;
+    if (!demo && UsesLogReader(resolved, recording.Descriptor()))
+      log = ReadLogDescriptor(recording.Descriptor(), resolved);
     TBlockState state;
     TMessageCollector messages;
-    RunIdentify(
+    const auto point = RunIdentify(
         state,
         [&](IRecordingSink& sink) {
-          if (demo)
+          if (log)
+            SendLog(*log, sink);
+          else if (demo)
             ReadRecording(demoText, sink);
           else
             ReadRecording(recording.Descriptor(), sink);
@@ -108,18 +102,86 @@ int RunIdentifyCommand(const TCommandLine& line, const TPlotWriter& writePlots, 
       if (!tuned->Model) messages.Entries.push_back({"tune", kNoTuneModelText});
     }
     if (plots) writePlots(state, *plots, comparison, tuned);
-    WriteReport(line, state, messages, comparison, tuned, validation, out);
+    const TLog* read = log ? &*log : nullptr;
+    if (json) {
+      out.Json = JsonReport(state, messages);
+      AddLogJson(out.Json, read, point);
+      if (comparison) AddComparisonJson(out.Json, *comparison);
+      if (tuned) AddControllerJson(out.Json, *tuned);
+      if (validation) AddValidationJson(out.Json, *validation, *comparison);
+    } else {
+      out.Text = LogReportLines(read, point) + TextReport(state, messages, resolved);
+      if (comparison)
+        out.Text += "\n" + ComparisonTable(*comparison) + NotSettledNote(state, *comparison);
+      if (tuned) out.Text += "\n" + ControllerTable(*tuned);
+      if (validation) out.Text += "\n" + ValidationTable(*validation, *comparison);
+    }
   } catch (const ERecordingError& e) {
-    err << "velmora: " << name << ": " << e.what() << "\n";
-    return 2;
+    return name + ": " + e.what();
   } catch (const std::invalid_argument& e) {
-    err << "velmora: " << e.what() << "\n";
-    return 2;
+    return e.what();
   } catch (const EOutputError& e) {
-    err << "velmora: " << e.what() << "\n";
+    return e.what();
+  }
+  return "";
+}
+
+// Typed field texts need not be UTF-8: they are printed with U+FFFD.
+std::string Dump(const nlohmann::ordered_json& json, int indent) {
+  return json.dump(indent, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+}
+
+int Identify(const TCommandLine& line, const TPlotWriter& writePlots, std::ostream& out,
+             std::ostream& err) {
+  TFileRun run;
+  const std::string error = RunFile(line, writePlots, line.File, line.Json, run);
+  if (!error.empty()) {
+    err << "velmora: " << error << "\n";
     return 2;
   }
+  if (line.Json)
+    out << Dump(run.Json, 2) << "\n";
+  else
+    out << run.Text;
   return 0;
+}
+
+// Several files, or an audit: one JSON object per line, each with its file
+// first, and the summary table of them all. A file that fails is a line with
+// its error, and the status 2 at the end.
+int IdentifyAll(const TCommandLine& line, const TPlotWriter& writePlots, std::ostream& out,
+                std::ostream& err) {
+  int status = 0;
+  std::vector<TSummaryRow> rows;
+  for (const std::string& file : line.Files) {
+    TFileRun run;
+    const std::string error = RunFile(line, writePlots, file, true, run);
+    nlohmann::ordered_json object{{"file", file}};
+    if (error.empty()) {
+      object.update(run.Json);
+      rows.push_back(SummaryRow(file, run.Json));
+    } else {
+      object["error"] = error;
+      rows.push_back(SummaryErrorRow(file, error));
+      err << "velmora: " << error << "\n";
+      status = 2;
+    }
+    out << Dump(object, -1) << "\n";
+  }
+  std::string error;
+  if (line.Summary && !WriteOutputFile(*line.Summary, SummaryCsv(rows), error)) {
+    err << "velmora: " << error << "\n";
+    return 2;
+  }
+  return status;
+}
+
+}  // namespace
+
+int RunIdentifyCommand(const TCommandLine& line, const TPlotWriter& writePlots, std::ostream& out,
+                       std::ostream& err) {
+  if (line.Files.size() > 1 || line.Summary) return IdentifyAll(line, writePlots, out, err);
+  return Identify(line, writePlots, out, err);
 }
 
 }  // namespace velmora

@@ -23,9 +23,10 @@ using TPlotWriter = std::function<void(TBlockState& state, const std::string& di
                                        const std::optional<TTuneResult>& tuned)>;
 
 // Runs the command as the parsed line says; the report goes to out, a failure
-// to err as one line "velmora: ...". Returns the exit status: 0, or 2 for a
-// recording that cannot be read, an option the run refuses or plots that could
-// not be written (the plots come first: then there is no report).
+// to err as one line "velmora: ...". Several files (or a summary) give one JSON
+// object a line. Returns the exit status: 0, or 2 for a recording that cannot
+// be read, an option the run refuses or plots that could not be written (the
+// plots come first: a file whose plots failed has no report).
 int RunIdentifyCommand(const TCommandLine& line, const TPlotWriter& writePlots, std::ostream& out,
                        std::ostream& err);
 
