@@ -1,26 +1,17 @@
 """Accuracy on noisy step responses: plant type, gain and best-model rates of velmora identify."""
-import numpy as np, scipy.signal as sig, subprocess, json, sys, os, itertools, tempfile
+import numpy as np, subprocess, json, sys, os, itertools, tempfile
+from accuracy_plants import PLANTS, NOISE, LENGTHS, response
 VEL = sys.argv[1]; extra = sys.argv[2:]
-PLANTS = {  # name: (K, num, den, Tt, duration, oscillating)
- 'pt1tt': (2.0, [2.0], [3.0, 1.0], 1.0, 30.0, False),
- 'pt2':   (1.5, [1.5], np.polymul([2, 1], [1, 1]), 0.0, 30.0, False),
- 'pt3':   (1.0, [1.0], np.polymul(np.polymul([1, 1], [1, 1]), [1, 1]), 0.0, 25.0, False),
- 'pt2tt': (0.8, [0.8], np.polymul([4, 1], [1, 1]), 2.0, 40.0, False),
- 'pt4tt': (3.0, [3.0], np.polymul(np.polymul([1, 1], [1, 1]), np.polymul([1, 1], [1, 1])), 1.5, 30.0, False),
- 'pt2s1': (1.0, [1.0], [1.0, 0.6, 1.0], 0.0, 30.0, True),
- 'pt2s2': (2.0, [2.0], [4.0, 0.8, 1.0], 0.5, 60.0, True),
-}
-rng = np.random.default_rng(11)
+rng = np.random.default_rng(int(os.environ.get("SEED", "11")))
 tot = dict(type=0, gain=0, fqs=0, n=0); fails = []
 tmp = tempfile.mkdtemp()
-for (name, (K, num, den, tt, dur, osc)), noise, n in itertools.product(PLANTS.items(), [0.002, 0.005, 0.01, 0.02, 0.05], [600, 3000]):
-    t = np.linspace(0, dur, n)
-    lead = float(os.environ.get("LEAD", "0")) * dur
-    _, y, _ = sig.lsim((num, den), np.ones(n), t)
-    y = np.interp(t - tt - lead, t, y, left=0.0)
-    u = (t >= lead).astype(float)
+for (name, plant), noise, n in itertools.product(PLANTS.items(), NOISE, LENGTHS):
+    K, num, den, tt, dur, osc = plant
+    t, u, y = response(plant, n)
     e = noise * K * rng.standard_normal(n)
     ym = y + e
+    sign = -1 if os.environ.get("REVERSE") else 1  # a reverse-acting plant: the mirror image
+    ym = sign * ym
     f = os.path.join(tmp, f"{name}-{noise}-{n}.csv")
     with open(f, "w") as fh:
         fh.write("time,input,output\n")
@@ -34,7 +25,7 @@ for (name, (K, num, den, tt, dur, osc)), noise, n in itertools.product(PLANTS.it
         try: return float(s.replace(",", "."))
         except Exception: return float("nan")
     ks = num_(fl["KSEdit"])
-    ok_gain = abs(ks - K) <= 0.03 * K
+    ok_gain = abs(ks - sign * K) <= 0.03 * K
     floor = float(np.sum(e.astype(np.float32).astype(np.float64) ** 2))
     best = j.get("best", {}).get("fqs")
     if best is None:
@@ -43,7 +34,7 @@ for (name, (K, num, den, tt, dur, osc)), noise, n in itertools.product(PLANTS.it
     ok_fqs3 = best <= 3 * floor
     ok_fqs12 = best <= 1.2 * floor
     bk = j.get("best", {}).get("params", {}).get("K")
-    ok_bk = bk is not None and abs(bk - K) <= 0.03 * K
+    ok_bk = bk is not None and abs(bk - sign * K) <= 0.03 * K
     tot['type'] += ok_type; tot['gain'] += ok_gain; tot['fqs'] += ok_fqs3; tot['n'] += 1
     tot['fqs12'] = tot.get('fqs12', 0) + ok_fqs12; tot['bestK'] = tot.get('bestK', 0) + ok_bk
     if not (ok_type and ok_gain and ok_fqs3):

@@ -59,11 +59,7 @@ def identify(f, *extra):
 
 def true_row(report, plant):
     for row in report["comparison"]:
-        if row["method"] == "ARX" and row["structure"] == plant and "refined" in row:
-            p, ci = row["refined"]["params"], row["refined"]["ci95"]
-            if plant == 'P-T2-Tt' and p['T1'] < p['T2']:  # the same model with the lags named the other way
-                p['T1'], p['T2'], ci['T1'], ci['T2'] = p['T2'], p['T1'], ci['T2'], ci['T1']
-            return row
+        if row["method"] == "ARX" and row["structure"] == plant and "refined" in row: return row
     return None
 
 
@@ -93,8 +89,11 @@ print(f"exact: {48 - len(exact_bad)} of 48 to 5 significant digits")
 for bad in exact_bad: print("  missed:", bad)
 print(f"best model within 1.2 x noise floor: {floor_ok} of {floor_n} ({100 * floor_ok / floor_n:.1f} %)")
 print("coverage of the 95 % intervals:")
-for key in total:
-    print(f"  {key[0]:9s} {key[1]:3s} n {key[2]:4d}: {100 * inside[key] / total[key]:5.1f} % of {total[key]}")
+for plant, p in dict.fromkeys((k[0], k[1]) for k in total):
+    both = [k for k in total if k[:2] == (plant, p)]
+    ins, tot = sum(inside[k] for k in both), sum(total[k] for k in both)
+    cells = "  ".join(f"n {k[2]}: {100 * inside[k] / total[k]:5.1f} %" for k in both)
+    print(f"  {plant:9s} {p:3s} {100 * ins / tot:5.1f} % of {tot}   ({cells})")
 
 # Validation: PRBS recording of P-T2-Tt identified, validated on three steps of the same plant
 # and of P-T1-Tt, both with 2 % noise.

@@ -4,10 +4,12 @@
 #include <cmath>
 #include <limits>
 
+#include "compare/VelmoraBestModel.h"
 #include "components/OrbMessages.h"
 #include "identification/VelmoraIdent.h"
 #include "identification/VelmoraMethods.h"
 #include "refine/RefineArx.h"
+#include "refine/RefineIntegrating.h"
 #include "state/VelmoraMeasured.h"
 #include "state/VelmoraNorm.h"
 
@@ -45,6 +47,7 @@ TCompareRow RunMethod(TBlockState& state, const TMethod& method, const std::stri
   TCompareRow row;
   row.Method = method.Name;
   row.Structure = method.Structure;
+  row.StepHeight = static_cast<double>(state.InEdit.GetValue());
   if (!(state.*method.Fields.Button).Enabled) {
     row.Error = disabledText;
     return row;
@@ -138,7 +141,9 @@ bool StructureIncomplete(const TRefineResult& r, std::span<const float> output) 
 
 // A refinement from the ARX start of the row's structure, in the step model's
 // terms, replaces the row's own where it finds a clearly lower FQS: another
-// optimum, not the same one to a few more digits.
+// optimum, not the same one to a few more digits (a long recording is fitted
+// on a subset, so two starts in one basin may differ in FQS by a few 1e-4).
+constexpr long double kArxMargin = 0.01L;
 void CompeteWithArx(const TBlockState& state, const std::vector<std::optional<TStepModel>>& starts,
                     TCompareRow& row) {
   const TStepShape shape = StepShape(state);
@@ -149,7 +154,7 @@ void CompeteWithArx(const TBlockState& state, const std::vector<std::optional<TS
     seed.DeadTime() += shape.Time;
     TRefineResult r = RefineModel(seed, CompareTime(state), CompareOutput(state));
     const TRefineResult& own = *row.Refinement;
-    if (r.Ok && (!own.Ok || r.Fit.FQS < (1 - 1e-6L) * own.Fit.FQS)) {
+    if (r.Ok && (!own.Ok || r.Fit.FQS < (1 - kArxMargin) * own.Fit.FQS)) {
       row.Refinement = r;
       row.ArxStartWon = true;
     }
@@ -298,10 +303,39 @@ void SortRows(std::vector<TCompareRow>& rows) {
   });
 }
 
+std::optional<TCompareRow> IntegratingRow(TBlockState& state) {
+  const auto time = CompareTime(state), output = CompareOutput(state);
+  const auto seed = IntegratingSeed(time, output);
+  const bool ramp =
+      seed && seed->Params[0] * (time.back() - time.front()) > 0.5 * std::abs(output.back());
+  if (!state.Type2RB && !ramp) return std::nullopt;
+  TCompareRow row;
+  row.Method = kIntegratingFitMethod;
+  row.Structure = TStructureKind::kIT1Tt;
+  row.StepHeight = static_cast<double>(state.InEdit.GetValue());
+  if (!seed) {
+    row.Error = kNoModelText;
+    return row;
+  }
+  row.HasModel = true;
+  row.Model = *seed;
+  row.Fit = MeasureFit(*seed, time, output);
+  row.Refinement = RefineModel(*seed, time, output);
+  if (!row.Refinement->Ok) row.Messages.push_back(row.Refinement->Reason);
+  return row;
+}
+
 std::vector<TCompareRow> CompareAll(TBlockState& state, bool refine) {
   std::vector<TCompareRow> rows = RunAllMethods(state);
   if (refine) RefineRows(state, rows);
+  if (refine && !state.ICB)
+    if (auto row = IntegratingRow(state)) rows.push_back(std::move(*row));
+  if (refine && state.MeasuredMode && state.Type1RB)
+    RefineOvershoot(rows, CompareTime(state), CompareOutput(state), state.FNoise.Sigma);
+  if (state.MeasuredMode) DropShortLags(rows, CompareTime(state), CompareOutput(state));
   SortRows(rows);
+  if (state.MeasuredMode)
+    PutSimplestAdequateFirst(rows, CompareTime(state).size(), state.FNoise.Sigma);
   return rows;
 }
 

@@ -1,13 +1,16 @@
 // Plant analysis: classifies the normalised step response (with or without
 // self-regulation, aperiodic or oscillating) and determines the plant gain.
 #include <cmath>
+#include <vector>
 
 #include "components/OrbMessages.h"
 #include "identification/VelmoraFrame.h"
 #include "identification/VelmoraIdent.h"
 #include "identification/VelmoraMethodTools.h"
 #include "identification/VelmoraMethods.h"
+#include "identification/VelmoraModelSmooth.h"
 #include "identification/VelmoraNoiseHints.h"
+#include "measurement/VelmoraSettling.h"
 #include "state/VelmoraRun.h"
 
 namespace velmora {
@@ -46,9 +49,29 @@ int DecideType(const float* y, int32_t n) {
   return q < 0.01L ? 2 : kTypeNotFound;
 }
 
+// In measured mode a response that bends towards a final value is
+// self-regulating even where the record ends before it settles; a settled one
+// is so whatever its last samples' noise says.
+int MeasuredType(TBlockState& state, const float* y, int32_t n, int decided) {
+  const TSettling settling = AssessSettling(y, n, state.FNoise.Sigma);
+  const bool bending = !settling.Settled && std::fabs(settling.SlopeRatio) < kNotSettledSlopeRatio;
+  if (bending) AddHint(state, kNotSettledHint);
+  return settling.Settled || bending ? 1 : decided;
+}
+
 // Two upward crossings of the last sample's value and two local maxima mark an
 // oscillating response; anything less leaves the oscillation buttons alone.
+// In measured mode a smoothed copy's swings are judged against the noise: an
+// overshoot beyond it marks an oscillating response, the wiggles of the noise
+// that the smoothing left do not.
 void TestOscillation(TBlockState& state, const float* y, int32_t n) {
+  if (state.MeasuredMode && state.SmoothCB && &state.AnalysedOutput() == &state.FSmoothOutput) {
+    const float sign = state.FMirrored ? -1 : 1;
+    std::vector<float> raw(state.FNormOutput.Data(), state.FNormOutput.Data() + n);
+    for (float& v : raw) v *= sign;
+    state.CheckOscillation(OvershootsBeyondNoise(raw.data(), y, n, state.FNoise.Sigma) ? 5 : 4);
+    return;
+  }
   TOscillation oscillation;
   if (ScanOscillation(y, state.FNormTime.Data(), n, oscillation)) state.CheckOscillation(5);
 }
@@ -71,7 +94,8 @@ int AnalyzePlantType(TBlockState& state) {
     state.CheckPlantType(3);
     return kTypeNegativeGain;
   }
-  const int decided = DecideType(y, n);
+  int decided = DecideType(y, n);
+  if (state.MeasuredMode) decided = MeasuredType(state, y, n, decided);
   if (decided < 0) {
     state.CheckPlantType(3);
     return decided;
@@ -84,8 +108,10 @@ int AnalyzePlantType(TBlockState& state) {
 void AnalyzePlantGain(TBlockState& state) {
   const int32_t n = state.FNormTime.Count();
   const float uInf = FinalSample(state.FNormInput, n);
+  // A mirrored response gives the gains of the mirror image; the plant's are negative.
+  const float sign = state.FMirrored ? -1 : 1;
   if (state.Type1RB) {
-    const float yInf = FinalSample(state.AnalysedOutput(), n);
+    const float yInf = sign * FinalSample(state.AnalysedOutput(), n);
     state.KSEdit.SetValue(uInf != 0 ? static_cast<long double>(yInf) / uInf : 99999);
     state.InEdit.SetValue(uInf);
     state.OutEdit.SetValue(yInf);
@@ -94,7 +120,7 @@ void AnalyzePlantGain(TBlockState& state) {
     const float* t = state.FNormTime.Data();
     const long double dt = static_cast<long double>(t[n - 1]) - t[n - 2];
     if (dt != 0 && uInf != 0) {
-      state.KISEdit.SetValue((static_cast<long double>(y[n - 1]) - y[n - 2]) / dt / uInf);
+      state.KISEdit.SetValue(sign * (static_cast<long double>(y[n - 1]) - y[n - 2]) / dt / uInf);
     } else {
       state.KISEdit.SetValue(0);
       ShowInformation(kIntegralGainText);
@@ -110,6 +136,10 @@ void AnalyzePlantGain(TBlockState& state) {
 void AnalyzeButtonClick(TBlockState& state) {
   state.HintText.clear();
   ClearAnalysis(state);
+  RemoveHint(state, kNotSettledHint);
+  RemoveHint(state, kMirroredHint);
+  if (state.FMirrored) AddHint(state, kMirroredHint);
+  SmoothByModel(state);
   const int result = AnalyzePlantType(state);
   if (result == kTypeFound) AnalyzePlantGain(state);
   ReportRefusal(kAnalysisRefusals, result);

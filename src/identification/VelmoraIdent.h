@@ -47,7 +47,13 @@ void Button10Click(TBlockState& state);
 
 // ---- Strejc ------------------------------------------------------------------
 
-enum : int { kStrejcNotDetermined = -4 };
+enum : int {
+  kStrejcNotDetermined = -4,   // fewer than three samples
+  kStrejcPointMissing = -5,    // no sample pair brackets 20 % or 80 % of the last sample
+  kStrejcNoFinalValue = -6,    // the last sample is 0 or the 20 % point lies beyond it
+  kStrejcPointsCoincide = -7,  // 20 % and 80 % on one sample, or 80 % at the last value
+  kStrejcAtWindowStart = -8,   // a point on the first sample of the window
+};
 int CalcStrejc(TBlockState& state);
 void StrejcModel(TBlockState& state);
 void Button11Click(TBlockState& state);
@@ -87,7 +93,11 @@ void PT1T2TuTgButtonClick(TBlockState& state);
 
 // ---- Naslin ------------------------------------------------------------------
 
-enum : int { kNaslinNumericalFault = -4 };
+enum : int {
+  kNaslinNumericalFault = -4,  // the slow decay has no amplitude
+  kNaslinNoSlowDecay = -5,     // the deviation from the maximum ends before the middle
+  kNaslinNoFastDecay = -6,     // nothing positive remains of the fast decay near the start
+};
 int CalcNaslin(TBlockState& state);
 void NaslinModel(TBlockState& state);
 void NaslinButtonClick(TBlockState& state);
@@ -97,6 +107,7 @@ void NaslinButtonClick(TBlockState& state);
 enum : int {
   kOrmannsRatioTooLarge = -4,  // t30/t70 above 0.45
   kOrmannsNumericalFault = -6,
+  kOrmannsNegativeLag = -7,  // t30/t70 below 0.3027: T2 would be negative
 };
 int CalcOrmanns(TBlockState& state);
 void OrmannsModel(TBlockState& state);

@@ -24,9 +24,14 @@ int CalcKuepfmueller(TBlockState& state) {
   const long double dt = StepWidth(state);
   TBusyCursor busy;
 
+  // The smoother joins the rise to the level before it at its onset, and a
+  // kink there is no slope of the plant: on a smoothed copy the tangent is
+  // sought on the rise alone.
+  const int32_t from = JointFreeStart(state);
   long double sMax = 0;
   int32_t c = 0;
-  if (!SteepestSlope(y, n, dt, sMax, c)) return kKuepfmuellerNumericalFault;
+  if (!SteepestSlope(y + from, n - from, dt, sMax, c)) return kKuepfmuellerNumericalFault;
+  c += from;
   if (sMax == 0) sMax = kMinSlope;
   const long double tStar = c * dt;
   const long double yStar = y[c];

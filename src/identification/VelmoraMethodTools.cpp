@@ -61,6 +61,12 @@ bool SteepestSlope(const float* y, int32_t n, long double dt, long double& sMax,
   return true;
 }
 
+int32_t JointFreeStart(const TBlockState& state) {
+  const int32_t onset = state.FSmoothing.Onset;
+  const bool smoothed = &state.AnalysedOutput() == &state.FSmoothOutput && state.SmoothCB;
+  return smoothed && onset < state.FNormTime.Count() - 10 ? onset : 0;
+}
+
 namespace {
 // The model curve of a closed-form response with the plant gain and the two
 // parameters the fields hold, then the fit fields and the repaint.

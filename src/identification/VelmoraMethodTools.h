@@ -46,6 +46,11 @@ void PT1T2ModelCommand(TBlockState& state, orb::TRealEdit& t1Edit, orb::TRealEdi
 // equal slopes the last centre wins. False when the step width is 0.
 bool SteepestSlope(const float* y, int32_t n, long double dt, long double& sMax, int32_t& cMax);
 
+// The first sample of the analysed output that lies after the smoother's onset
+// joint, so that stencils from there on do not reach across it: the onset
+// while a smoothed copy is read, else 0.
+int32_t JointFreeStart(const TBlockState& state);
+
 struct TCrossing {
   long double Time = 0;
   bool Flat = false;  // both samples lie on the level

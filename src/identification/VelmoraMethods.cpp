@@ -36,8 +36,22 @@ constexpr TRefusal kSharedRefusals[] = {
 };
 
 constexpr TRefusal kKuepfmuellerRefusals[] = {{kKuepfmuellerNumericalFault, kNumericalFailureText}};
+constexpr const char* kStrejcText = "Parameter konnten nicht ermittelt werden.";
 constexpr TRefusal kStrejcRefusals[] = {
-    {kStrejcNotDetermined, "Parameter konnten nicht ermittelt werden."}};
+    {kStrejcNotDetermined, kStrejcText, 0, "Es liegen weniger als drei normierte Werte vor."},
+    {kStrejcPointMissing, kStrejcText, 0,
+     "Die Sprungantwort durchläuft 20 % oder 80 % ihres letzten Werts nicht. Wählen Sie ein "
+     "Zeitfenster, das den ganzen Anstieg enthält."},
+    {kStrejcNoFinalValue, kStrejcText, 0,
+     "Der letzte Wert ist 0 oder liegt unter dem 20-%-Punkt. Prüfen Sie den Ausgangsoffset und "
+     "das Ende des Zeitfensters."},
+    {kStrejcPointsCoincide, kStrejcText, 0,
+     "Die Punkte bei 20 % und 80 % fallen zusammen oder der 80-%-Punkt erreicht den letzten "
+     "Wert. Wählen Sie eine kleinere Schrittweite oder ein längeres Zeitfenster."},
+    {kStrejcAtWindowStart, kStrejcText, 0,
+     "Der 20-%-Punkt liegt am Anfang des Zeitfensters. Lassen Sie das Zeitfenster vor dem "
+     "Sprung beginnen."},
+};
 constexpr TRefusal kPTnRefusals[] = {{kPTnNumericalFault, kNumericalFailureText}};
 constexpr TRefusal kPT2SRefusals[] = {
     {kPT2SNumericalFault, kNumericalFailureText},
@@ -55,10 +69,27 @@ constexpr TRefusal kTuTgRefusals[] = {
      "Ausgleich anwendbar.",
      kTuTgWithoutSelfRegulationText},
 };
-constexpr TRefusal kNaslinRefusals[] = {{kNaslinNumericalFault, kNumericalFailureText}};
+constexpr TRefusal kNaslinRefusals[] = {
+    {kNaslinNumericalFault, kNumericalFailureText, 0,
+     "Die langsame Abklingkurve hat keine darstellbare Amplitude."},
+    {kNaslinNoSlowDecay, kNumericalFailureText, 0,
+     "Die Abweichung vom größten Wert ist um die Mitte des Zeitfensters nicht mehr positiv oder "
+     "konstant: Die Antwort schwingt über oder ist dort schon eingeschwungen. Kürzen Sie das "
+     "Zeitfenster oder nehmen Sie P-T2S."},
+    {kNaslinNoFastDecay, kNumericalFailureText, 0,
+     "Nach Abzug der langsamen Abklingkurve bleibt nahe dem Anfang keine positive Abweichung: "
+     "Die Antwort steigt dort so steil wie eine Verzögerung erster Ordnung oder steiler. Nehmen "
+     "Sie Strejc oder Küpfmüller."},
+};
 constexpr TRefusal kOrmannsRefusals[] = {
     {kOrmannsRatioTooLarge, "Parameter konnten nicht ermittelt werden: t30/t70 > 0.45."},
     {kOrmannsNumericalFault, kNumericalFailureText},
+    {kOrmannsNegativeLag,
+     "Parameter konnten nicht ermittelt werden: t30/t70 < 0.3027 ergibt eine negative "
+     "Zeitkonstante T2.",
+     0,
+     "Die Antwort steigt steiler an als die eines P-T2-Tt-Modells. Nehmen Sie Strejc oder "
+     "Küpfmüller."},
 };
 constexpr TRefusal kThalLarsenRefusals[] = {
     {kThalLarsenNotApplicable,
@@ -180,17 +211,20 @@ const TMethod& MethodOf(int (*calc)(TBlockState&)) {
                        [calc](const TMethod& method) { return method.Calc == calc; });
 }
 
-bool ReportRefusal(std::span<const TRefusal> refusals, int code) {
+bool ReportRefusal(std::span<const TRefusal> refusals, int code, bool measured) {
   const TRefusal* refusal = code == kResultOk ? nullptr : FindRefusal(refusals, code);
   if (!refusal) return false;
-  ShowInformation(refusal->TextId ? LibraryText(refusal->TextId, refusal->Text)
-                                  : std::string(refusal->Text));
+  std::string text =
+      refusal->TextId ? LibraryText(refusal->TextId, refusal->Text) : std::string(refusal->Text);
+  if (measured && refusal->Reason) text += std::string(" ") + refusal->Reason;
+  ShowInformation(text);
   return true;
 }
 
-bool ReportResult(const TMethod& method, int code) {
+bool ReportResult(const TMethod& method, int code, bool measured) {
   if (code == kResultOk) return false;
-  if (!ReportRefusal(kSharedRefusals, code)) ReportRefusal(method.Refusals, code);
+  if (!ReportRefusal(kSharedRefusals, code, measured))
+    ReportRefusal(method.Refusals, code, measured);
   return true;
 }
 
@@ -202,7 +236,7 @@ void RunMethod(const TMethod& method, TBlockState& state) {
     state.Repaint(kPaintBox4);
     return;
   }
-  if (!ReportResult(method, method.Calc(state))) {
+  if (!ReportResult(method, method.Calc(state), state.MeasuredMode)) {
     if (RefuseModelWithoutGain(state)) {
       state.FModelTime.Clear();
       state.FModelOutput.Clear();

@@ -16,11 +16,13 @@
 namespace velmora {
 
 // A result code of a parameter routine with the message it shows: the text
-// with TextId from the string library where it has one, else Text.
+// with TextId from the string library where it has one, else Text. In measured
+// mode the Reason follows it: why the method failed and what helps.
 struct TRefusal {
   int Code;
   const char* Text;
   int32_t TextId = 0;
+  const char* Reason = nullptr;
 };
 
 // The text with this number from the string library, or the built-in one.
@@ -77,10 +79,10 @@ void RunMethod(const TMethod& method, TBlockState& state);
 
 // Shows the message of a nonzero code: the shared refusals, then the method's
 // own. Returns true if the code was a refusal.
-bool ReportResult(const TMethod& method, int code);
+bool ReportResult(const TMethod& method, int code, bool measured = false);
 
-// Shows the message of the code from the table, if it has one; false for the
-// success code 0 and for a code without text.
-bool ReportRefusal(std::span<const TRefusal> refusals, int code);
+// Shows the message of the code from the table, if it has one, with its
+// reason when measured; false for the success code 0 and for a code without text.
+bool ReportRefusal(std::span<const TRefusal> refusals, int code, bool measured = false);
 
 }  // namespace velmora

@@ -50,8 +50,8 @@ bool SecantSlope(const TLogSeries<Deviation>& logs, const orb::TSingleList& time
   return slope != 0;
 }
 
-// T1 and T2 from the two series; false on a numerical failure.
-bool NaslinTimeConstants(const TBlockState& state, long double& t1, long double& t2) {
+// T1 and T2 from the two series; kResultOk or the code of the part that failed.
+int NaslinTimeConstants(const TBlockState& state, long double& t1, long double& t2) {
   const int32_t n = state.FNormTime.Count();
   const int32_t h = n / 2;
   const float* y = state.AnalysedOutput().Data();
@@ -60,19 +60,19 @@ bool NaslinTimeConstants(const TBlockState& state, long double& t1, long double&
 
   const TLogSeries slowDecay(n, h + 10, [&](int32_t k) { return yMax - y[k]; });
   long double m1 = 0;
-  if (!SecantSlope(slowDecay, state.FNormTime, h, m1)) return false;
+  if (!SecantSlope(slowDecay, state.FNormTime, h, m1)) return kNaslinNoSlowDecay;
   t1 = kSlopeFactor / m1;
   const long double a1 = std::pow(10.0L, slowDecay[h - 1] - m1 * t[h - 1]);
-  if (!std::isfinite(a1)) return false;
+  if (!std::isfinite(a1)) return kNaslinNumericalFault;
 
   const int32_t d = n >= kFineRecord ? n / 100 : n / 10;
   const TLogSeries fastDecay(n, d + 10, [&](int32_t k) {
     return static_cast<long double>(y[k]) - yMax + a1 * std::exp(-t[k] / t1);
   });
   long double m2 = 0;
-  if (!SecantSlope(fastDecay, state.FNormTime, d, m2)) return false;
+  if (!SecantSlope(fastDecay, state.FNormTime, d, m2)) return kNaslinNoFastDecay;
   t2 = kSlopeFactor / m2;
-  return true;
+  return kResultOk;
 }
 
 }  // namespace
@@ -84,7 +84,8 @@ int CalcNaslin(TBlockState& state) {
   if (check != kResultOk) return check;
   TBusyCursor busy;
   long double t1 = 0, t2 = 0;
-  if (!NaslinTimeConstants(state, t1, t2)) return kNaslinNumericalFault;
+  const int fault = NaslinTimeConstants(state, t1, t2);
+  if (fault != kResultOk) return fault;
   state.T1NaslinEdit.SetValue(t1);
   state.T2NaslinEdit.SetValue(t2);
   return kResultOk;

@@ -1,5 +1,6 @@
 #include "identification/VelmoraNoiseHints.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include "identification/VelmoraFrame.h"
@@ -24,6 +25,15 @@ constexpr const char* kNoGainBuiltIn =
     "In und Out ein.";
 
 }  // namespace
+
+void AddHint(TBlockState& state, const char* hint) {
+  if (std::find(state.FHints.begin(), state.FHints.end(), hint) == state.FHints.end())
+    state.FHints.emplace_back(hint);
+}
+
+void RemoveHint(TBlockState& state, const char* hint) {
+  std::erase(state.FHints, hint);
+}
 
 std::string PercentText(long double relative) {
   char buffer[32];

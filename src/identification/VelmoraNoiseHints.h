@@ -16,6 +16,14 @@ namespace velmora {
 // 0.042 %, and exceeds a thousandth in about one recording in fifty.
 inline constexpr long double kNoiseTolerance = 3e-4L;
 
+// The notes of a measured response in FHints: one that has not settled within
+// the record, and one analysed as its mirror image.
+inline constexpr const char* kNotSettledHint = "nicht eingeschwungen";
+inline constexpr const char* kMirroredHint = "negative Verstärkung";
+// Adds a note once; removes it.
+void AddHint(TBlockState& state, const char* hint);
+void RemoveHint(TBlockState& state, const char* hint);
+
 // The percentage as the German texts write it: two significant digits and a
 // decimal comma ("1,2"), independent of the locale.
 std::string PercentText(long double relative);

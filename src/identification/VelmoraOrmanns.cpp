@@ -52,7 +52,13 @@ int CalcOrmanns(TBlockState& state) {
   if (r > kMaxRatio) return kOrmannsRatioTooLarge;
   state.T1OrmannEdit.SetValue(
       0.5L * (kFiveSixths * t70 + kFiveThirds * (t30 + t70) * std::sqrt(kMaxRatio - r)));
-  state.T2OrmannEdit.SetValue(kFiveSixths * t70 - state.T1OrmannEdit.GetValue());
+  // Below t30/t70 = 0.3027 the formulas give T2 < 0, a model with an unstable
+  // pole that no recorded step response of a stable plant resembles. On a
+  // measured log that is refused; otherwise the model is simulated as it
+  // stands, and its simulation reports where the response grows past bounds.
+  const long double t2 = kFiveSixths * t70 - state.T1OrmannEdit.GetValue();
+  if (t2 < 0 && state.MeasuredMode) return kOrmannsNegativeLag;
+  state.T2OrmannEdit.SetValue(t2);
   state.TtOrmannEdit.SetValue(tt);
   return kResultOk;
 }

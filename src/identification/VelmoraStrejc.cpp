@@ -44,18 +44,25 @@ int CalcStrejc(TBlockState& state) {
   }
 
   // Without both points, or where a logarithm or a division has no value,
-  // the fields show 0.
+  // the fields show 0; the code says which it was.
   const long double ratio = yE - y80 != 0 ? (yE - y20) / (yE - y80) : 0;
   const long double log1 = ratio > 0 ? std::log(ratio) : 0;
-  if (!found20 || !found80 || log1 == 0 || yE == 0 || 1 - y20 / yE <= 0) {
+  int fault = kResultOk;
+  if (!found20 || !found80)
+    fault = kStrejcPointMissing;
+  else if (yE == 0 || 1 - y20 / yE <= 0)
+    fault = kStrejcNoFinalValue;
+  else if (log1 == 0)
+    fault = kStrejcPointsCoincide;
+  if (fault != kResultOk) {
     state.T1Edit.SetValue(0);
     state.TtEdit.SetValue(0);
-    return kStrejcNotDetermined;
+    return fault;
   }
   state.T1Edit.SetValue((t80 - t20) / log1);
   state.TtEdit.SetValue(t20 + state.T1Edit.GetValue() * std::log(1 - y20 / yE));
   if (t20 > 0 && t80 > 0) return kResultOk;
-  return kStrejcNotDetermined;
+  return kStrejcAtWindowStart;
 }
 
 // The markers show dead time and time constant, but only with the output shown.
@@ -65,10 +72,12 @@ void StrejcModel(TBlockState& state) {
   const long double tt = state.TtEdit.GetValue();
   const long double t1 = state.T1Edit.GetValue();
   const int32_t n = state.FNormTime.Count();
+  // The markers sit on the response as the views draw it, not on its mirror image.
+  const float sign = state.FMirrored ? -1 : 1;
   state.FMarker1Time = MarkerValue(tt);
-  state.FMarker1Value = state.AnalysedOutput()[0];
+  state.FMarker1Value = sign * state.AnalysedOutput()[0];
   state.FMarker2Time = MarkerValue(tt + t1);
-  state.FMarker2Value = state.AnalysedOutput()[n - 1];
+  state.FMarker2Value = sign * state.AnalysedOutput()[n - 1];
   state.Changed();
   PT1TtModelCommand(state, state.TtEdit, state.T1Edit, state.FQSStrejcEdit,
                     state.MeanErrorStrejcEdit);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include <Eigen/Dense>
@@ -433,6 +434,8 @@ TRefineResult RefineModel(const TStepModel& seed, std::span<const float> time,
     return result;
   }
   result.Ok = true;
+  if (driven && model.Kind == TStructureKind::kPT2Tt && model.Params[1] < model.Params[2])
+    std::swap(model.Params[1], model.Params[2]);  // the same model, the larger lag first
   result.Model = model;
   result.Fit = MeasureFit(model, time, options.Input, output);
   MarkBounds(result, window, time.size());

@@ -92,6 +92,9 @@ struct TBlockState {
   // settled as self-regulating and mirrors a reverse-acting one. Off, every
   // result is the recorded plant's as before.
   bool MeasuredMode = false;
+  // In measured mode, a response that falls: FSmoothOutput holds it mirrored,
+  // and the gains carry the sign back.
+  bool FMirrored = false;
 
   // Page "Analyse".
   bool Type1RB = false, Type2RB = false, Type3RB = true;  // mit / ohne Ausgleich / unbekannt
@@ -133,14 +136,18 @@ struct TBlockState {
   std::string StatusText = "Fertig.";
   // A further panel: what the commands advise on a noisy measurement or a missing gain.
   std::string HintText;
+  // Short notes on a measured response for the reports ("nicht eingeschwungen").
+  std::vector<std::string> FHints;
 
   // The window, when there is one.
   IBlockView* View = nullptr;
 
   // The normalised output as the analysis and the methods read it: the
-  // smoothed copy while smoothing is on, else FNormOutput itself.
+  // smoothed or mirrored copy while smoothing is on or the response falls in
+  // measured mode, else FNormOutput itself.
   const orb::TSingleList& AnalysedOutput() const {
-    return SmoothCB && FSmoothOutput.Count() == FNormOutput.Count() ? FSmoothOutput : FNormOutput;
+    return (SmoothCB || FMirrored) && FSmoothOutput.Count() == FNormOutput.Count() ? FSmoothOutput
+                                                                                   : FNormOutput;
   }
 
   void Repaint(unsigned paintBoxes) const;

@@ -65,7 +65,7 @@ bool TCompareView::Paint(orb::TCanvas& canvas, const orb::TRect& box,
     DrawLegend(rows, selected);
     if (selected >= 0 && selected < static_cast<int>(rows.size()) &&
         rows[static_cast<size_t>(selected)].Refined())
-      DrawWhiteness(rows[static_cast<size_t>(selected)].Refinement->Whiteness);
+      DrawWhiteness(rows[static_cast<size_t>(selected)]);
   }
   FGraphic.SetCanvas(null_, kNoBox, 1.0f, 1.0f);
   return plotted;
@@ -112,7 +112,8 @@ void TCompareView::DrawLegend(const std::vector<TCompareRow>& rows, int selected
 
 // Bottom right, under the legend: the residuals' autocorrelation at lags 1 to
 // 25 as bars, the 99 % band dashed; bars outside it red.
-void TCompareView::DrawWhiteness(const TWhiteness& w) {
+void TCompareView::DrawWhiteness(const TCompareRow& row) {
+  const TWhiteness& w = row.Refinement->Whiteness;
   if (w.Lags.empty()) return;
   orb::TCanvas& canvas = *FGraphic.FCanvas;
   constexpr float kX = kLegendX, kWidth = 0.22f, kY = kPlotY, kHeight = 0.14f;
@@ -141,7 +142,10 @@ void TCompareView::DrawWhiteness(const TWhiteness& w) {
     FGraphic.ColorLineTo(2, std::fabs(w.Lags[k]) > w.Band ? 0x0000D0 : 0x606060, x,
                          zero + static_cast<float>(r) * scale);
   }
-  if (!w.White()) {
+  // The hint as the row gives it: residuals at the rounding of the samples
+  // leave the band without meaning anything.
+  const auto& messages = row.Messages;
+  if (std::find(messages.begin(), messages.end(), kStructureIncompleteText) != messages.end()) {
     canvas.Font.Color = 0x0000D0;
     FGraphic.DrawText(kStructureIncompleteText, 0, kX, kY - 0.05f, kLegendFontSize);
     canvas.Font.Color = orb::clBlack;

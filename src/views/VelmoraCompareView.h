@@ -34,7 +34,7 @@ class TCompareView {
   // A driven row's model answers the recorded input, any other the step.
   void DrawModel(const TCompareRow& row, const TStepModel& model, orb::TColor color, int32_t width,
                  orb::TLineStyle style);
-  void DrawWhiteness(const TWhiteness& whiteness);
+  void DrawWhiteness(const TCompareRow& row);  // of its refinement
   void DrawLegend(const std::vector<TCompareRow>& rows, int selected);
   void DrawConstruction(const TCompareRow& row);
 

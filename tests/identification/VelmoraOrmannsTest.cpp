@@ -60,9 +60,14 @@ TEST_F(Ormanns, FirstSampleAboveTheThresholdGivesNoDeadTime) {
 
 TEST_F(Ormanns, IntervalLyingFlatOnTheLevelGivesItsStart) {
   // Samples 0 and 1 both sit on 30 % of the final value: t30 = t[0] = 0, t70 = 11.
+  // The ratio 0 leaves T2 negative: the model as the formulas give it, and in
+  // measured mode refused once T1 is known.
   Fill(Ladder({{0, 3}, {1, 3}, {12, 7}, {22, 10}}));
   ASSERT_EQ(CalcOrmanns(state), 0);
-  EXPECT_EQ(state.T1OrmannEdit.Text(), "10.73");  // (5/6 t70 + 5/3 t70 sqrt(0.45)) / 2
+  EXPECT_EQ(state.T1OrmannEdit.Text(), "10.73");   // (5/6 t70 + 5/3 t70 sqrt(0.45)) / 2
+  EXPECT_EQ(state.T2OrmannEdit.Text(), "-1.563");  // 5/6 t70 - T1, of T1 as shown
+  state.MeasuredMode = true;
+  ASSERT_EQ(CalcOrmanns(state), kOrmannsNegativeLag);
 }
 
 struct FailureCase {
@@ -132,23 +137,24 @@ TEST_F(Ormanns, RecoversAnExactPT2TtResponse) {
   EXPECT_LT(state.MeanErrorOrmannEdit.GetValue(), 0.05);
 }
 
-// Below t30/t70 = 0.3027 the formulas give T2 < 0; the model is unstable and
-// its simulation stops early.
-TEST_F(Ormanns, UnstableModelEndsWithEqualListsAndNoFit) {
+// Below t30/t70 = 0.3027 the formulas give T2 < 0, a model with an unstable
+// pole: the command refuses it and leaves the previous model and the fit.
+TEST_F(Ormanns, NegativeTimeConstantIsRefusedOnAMeasuredLog) {
+  state.MeasuredMode = true;
   Fill(
       1001, [](int i) { return i * 0.1L <= 2 ? 0 : 10 * (1 - std::exp(-(i * 0.1L - 2) / 5)); },
       0.1L);
+  state.FModelTime.Add(1);
+  state.FModelOutput.Add(1);
   OrmannsButtonClick(state);
-  EXPECT_LT(state.T2OrmannEdit.GetValue(), 0);
   ASSERT_EQ(sink.Messages.size(), 1u);
-  EXPECT_NE(sink.Messages[0].find("abgebrochen"), std::string::npos) << sink.Messages[0];
-  EXPECT_GT(state.FModelOutput.Count(), 0);
-  EXPECT_LT(state.FModelOutput.Count(), 1001);
-  EXPECT_EQ(state.FModelTime.Count(), state.FModelOutput.Count());
-  for (int32_t i = 0; i < state.FModelOutput.Count(); ++i)
-    EXPECT_LE(std::fabs(state.FModelOutput[i]), 1e15f);
+  EXPECT_EQ(sink.Messages[0],
+            "Parameter konnten nicht ermittelt werden: t30/t70 < 0.3027 ergibt eine negative "
+            "Zeitkonstante T2. Die Antwort steigt steiler an als die eines P-T2-Tt-Modells. "
+            "Nehmen Sie Strejc oder Küpfmüller.");
+  EXPECT_EQ(state.FModelOutput.Count(), 1);
+  EXPECT_EQ(state.T2OrmannEdit.Text(), "7");
   EXPECT_EQ(state.FQSOrmannEdit.Text(), "7");
-  EXPECT_EQ(state.MeanErrorOrmannEdit.Text(), "7");
 }
 
 TEST_F(Ormanns, RefusedDeadTimeLeavesEmptyListsAndNoFit) {

@@ -25,6 +25,7 @@ TEST(IsSingleStepTest, TellsAStepFromOtherInputs) {
       {"constant", {2, 2, 2}, true, 0},
       {"noisy step", {0.02f, -0.03f, 1.04f, 0.97f, 1.0f}, true, 2},
       {"not a number: left to the methods", {0, 1, NAN, 0}, true, 0},
+      {"empty", {}, true, 0},
       {"ramp", test::MakeInput(TInputKind::kRamp, 20), false, 2},
       {"up and down", test::MakeInput(TInputKind::kUpDown, 20), false, 1},
       {"three steps", test::MakeInput(TInputKind::kThreeSteps, 30), false, 1},

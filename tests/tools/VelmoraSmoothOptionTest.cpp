@@ -77,5 +77,28 @@ TEST(SmoothOption, ReportsNoiseAndSmoothingAfterTheFields) {
   }
 }
 
+// --measured on the mirror image of the lag: the hint in the JSON report under
+// "hints" and in the text report, the gain negative; without it, no hints.
+TEST(MeasuredOption, FallingResponseIsMirroredWithAHint) {
+  auto rows = NoisyStep();
+  for (TRecordingRow& row : rows) row.Output = -row.Output;
+  for (bool measured : {false, true}) {
+    SCOPED_TRACE(measured ? "measured" : "plain");
+    TIdentifyOptions options;
+    options.Measured = measured;
+    TBlockState state;
+    TMessageCollector messages;
+    RunIdentify(
+        state, [&](IRecordingSink& sink) { SendRows(rows, sink); }, options, messages);
+    const nlohmann::ordered_json report = JsonReport(state, messages);
+    EXPECT_EQ(report.contains("hints"), measured);
+    if (!measured) continue;
+    EXPECT_EQ(report["hints"], nlohmann::ordered_json::array({"negative Verstärkung"}));
+    EXPECT_NEAR(static_cast<double>(state.KSEdit.GetValue()), -2, 0.05);
+    EXPECT_NE(TextReport(state, messages, options).find("Hinweis:       negative Verstärkung"),
+              std::string::npos);
+  }
+}
+
 }  // namespace
 }  // namespace velmora

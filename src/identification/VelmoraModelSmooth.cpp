@@ -1,0 +1,102 @@
+#include "identification/VelmoraModelSmooth.h"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "measurement/VelmoraNoise.h"
+#include "refine/RefineFit.h"
+
+namespace velmora {
+
+namespace {
+
+// The orders of the equal-lag structure that are tried.
+constexpr int32_t kMaxEqualLags = 6;
+// A residual is noise while its sum of squares stays below N sigma^2 by no more
+// than this many deviations of that sum (sqrt(2 N) sigma^2 for white noise).
+constexpr double kNoiseDeviations = 4;
+// An overshoot stands out of the noise beyond this many deviations.
+constexpr double kOvershootSigmas = 4;
+// The most samples the structures are fitted on.
+constexpr int32_t kMaxFitSamples = 20000;
+
+// Starting models for the structures, from the final level and the mean delay
+// (the area between the final level and the response, over the level): each
+// structure gets its dead time and lags as parts of that delay; the solver's
+// own start grid moves them further.
+std::vector<TStepModel> Seeds(double gain, double delay, bool overshoot) {
+  std::vector<TStepModel> seeds;
+  auto add = [&](TStructureKind kind, std::array<double, kMaxModelParams> params,
+                 int32_t order = 1) {
+    TStepModel model;
+    model.Kind = kind;
+    model.Order = order;
+    model.Params = params;
+    seeds.push_back(model);
+  };
+  add(TStructureKind::kPT1Tt, {gain, 0.7 * delay, 0.3 * delay, 0});
+  add(TStructureKind::kPT2Tt, {gain, 0.5 * delay, 0.2 * delay, 0.3 * delay});
+  add(TStructureKind::kPT3Tt, {gain, 0.4 * delay, 0.15 * delay, 0.3 * delay});
+  for (int32_t order = 2; order <= kMaxEqualLags; ++order)
+    add(TStructureKind::kPTnTt, {gain, 0.8 * delay / order, 0.2 * delay, 0}, order);
+  if (overshoot) add(TStructureKind::kPT2STt, {gain, 0.3, 0.6 / delay, 0});
+  return seeds;
+}
+
+long double Criterion(const TRefineResult& r, long double variance, size_t n) {
+  int32_t k = r.Model.ParamCount();
+  if (r.Model.Kind == TStructureKind::kPTnTt) ++k;  // the order was chosen too
+  return r.Fit.FQS / variance + k * std::log(static_cast<long double>(n));
+}
+
+}  // namespace
+
+bool SmoothByModel(TBlockState& state) {
+  if (!state.SmoothCB || state.SmoothWidth != kAutoWidth || state.ICB) return false;
+  const int32_t n = std::min(state.FNormTime.Count(), state.FNormOutput.Count());
+  const long double sigma = state.FNoise.Sigma;
+  if (n < 20 || !(sigma > 0)) return false;
+  const float sign = state.FMirrored ? -1 : 1;
+  std::vector<float> y(state.FNormOutput.Data(), state.FNormOutput.Data() + n);
+  for (float& v : y) v *= sign;
+  if (!std::all_of(y.begin(), y.end(), [](float v) { return std::isfinite(v); })) return false;
+  const std::span<const float> time(state.FNormTime.Data(), static_cast<size_t>(n));
+
+  const double gain = static_cast<double>(FinalLevel(y.data(), n));
+  double area = 0;
+  for (int32_t i = 1; i < n; ++i)
+    area += (gain - 0.5 * (y[i] + y[i - 1])) * (static_cast<double>(time[i]) - time[i - 1]);
+  const double delay = gain > 0 ? area / gain : 0;
+  if (!(gain > 0) || !(delay > 0)) return false;
+  const bool overshoot = *std::max_element(y.begin(), y.end()) > gain + kOvershootSigmas * sigma;
+
+  // A long record is fitted on every k-th sample and its last: white noise
+  // stays white there, and the structures are told apart as well.
+  const int32_t stride = (n + kMaxFitSamples - 1) / kMaxFitSamples;
+  std::vector<float> fitTime, fitOutput;
+  for (int32_t i = 0; i < n; i += stride) fitTime.push_back(time[i]), fitOutput.push_back(y[i]);
+  if ((n - 1) % stride != 0) fitTime.push_back(time[n - 1]), fitOutput.push_back(y[n - 1]);
+  const size_t m = fitTime.size();
+
+  const long double variance = sigma * sigma;
+  std::optional<TRefineResult> best;
+  for (const TStepModel& seed : Seeds(gain, delay, overshoot)) {
+    TRefineResult r = RefineModel(seed, fitTime, fitOutput);
+    if (r.Ok && std::isfinite(r.Fit.FQS) &&
+        (!best || Criterion(r, variance, m) < Criterion(*best, variance, m)))
+      best = std::move(r);
+  }
+  const long double noise = m * variance * (1 + kNoiseDeviations * std::sqrt(2.0L / m));
+  if (!best || !(best->Fit.FQS <= noise)) return false;
+  orb::TSingleList curve;
+  float* out = curve.Extend(n);
+  for (int32_t i = 0; i < n; ++i) out[i] = static_cast<float>(StepResponse(best->Model, time[i]));
+  state.FSmoothOutput = std::move(curve);
+  state.FSmoothing.Onset = 0;  // a model's response joins no two pieces
+  return true;
+}
+
+}  // namespace velmora
