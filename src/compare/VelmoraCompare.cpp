@@ -9,6 +9,7 @@
 #include "identification/VelmoraIdent.h"
 #include "identification/VelmoraMethods.h"
 #include "refine/RefineArx.h"
+#include "refine/RefineIntegrating.h"
 #include "state/VelmoraMeasured.h"
 #include "state/VelmoraNorm.h"
 
@@ -46,6 +47,7 @@ TCompareRow RunMethod(TBlockState& state, const TMethod& method, const std::stri
   TCompareRow row;
   row.Method = method.Name;
   row.Structure = method.Structure;
+  row.StepHeight = static_cast<double>(state.InEdit.GetValue());
   if (!(state.*method.Fields.Button).Enabled) {
     row.Error = disabledText;
     return row;
@@ -301,9 +303,33 @@ void SortRows(std::vector<TCompareRow>& rows) {
   });
 }
 
+std::optional<TCompareRow> IntegratingRow(TBlockState& state) {
+  const auto time = CompareTime(state), output = CompareOutput(state);
+  const auto seed = IntegratingSeed(time, output);
+  const bool ramp =
+      seed && seed->Params[0] * (time.back() - time.front()) > 0.5 * std::abs(output.back());
+  if (!state.Type2RB && !ramp) return std::nullopt;
+  TCompareRow row;
+  row.Method = kIntegratingFitMethod;
+  row.Structure = TStructureKind::kIT1Tt;
+  row.StepHeight = static_cast<double>(state.InEdit.GetValue());
+  if (!seed) {
+    row.Error = kNoModelText;
+    return row;
+  }
+  row.HasModel = true;
+  row.Model = *seed;
+  row.Fit = MeasureFit(*seed, time, output);
+  row.Refinement = RefineModel(*seed, time, output);
+  if (!row.Refinement->Ok) row.Messages.push_back(row.Refinement->Reason);
+  return row;
+}
+
 std::vector<TCompareRow> CompareAll(TBlockState& state, bool refine) {
   std::vector<TCompareRow> rows = RunAllMethods(state);
   if (refine) RefineRows(state, rows);
+  if (refine && !state.ICB)
+    if (auto row = IntegratingRow(state)) rows.push_back(std::move(*row));
   if (refine && state.MeasuredMode && state.Type1RB)
     RefineOvershoot(rows, CompareTime(state), CompareOutput(state), state.FNoise.Sigma);
   if (state.MeasuredMode) DropShortLags(rows, CompareTime(state), CompareOutput(state));

@@ -3,6 +3,7 @@
 // squares, and the rows ranked by their fit.
 #pragma once
 
+#include <array>
 #include <optional>
 #include <span>
 #include <string>
@@ -40,6 +41,7 @@ struct TCompareRow {
   std::optional<TRefineResult> Refinement;  // after "Optimieren"; Ok or refused
   std::vector<std::string> Messages;        // the method's message boxes, then the refinement's
   std::string Error;                        // why there is no model
+  double StepHeight = 1;                    // u of the recording (InEdit) the models respond to
   bool ArxStartWon = false;                 // the refinement started from the ARX model
   // The models of the rows are driven by the recorded input (the ARX rows and
   // every row of a recording whose input is no single step), their gain per
@@ -50,6 +52,19 @@ struct TCompareRow {
   // The model of the ranking: the refined one where there is one.
   const TStepModel& BestModel() const { return Refined() ? Refinement->Model : Model; }
   const TFitMeasures& BestFit() const { return Refined() ? Refinement->Fit : Fit; }
+  // The models as plants, their gains per unit of input like KS (a driven
+  // model's already is); a step model responds to the recorded step, as the
+  // curves show it.
+  TStepModel AsPlant(const TStepModel& m) const { return Driven ? m : PerUnitInput(m, StepHeight); }
+  TStepModel MethodPlant() const { return AsPlant(Model); }
+  TStepModel RefinedPlant() const { return AsPlant(Refinement->Model); }
+  TStepModel BestPlant() const { return AsPlant(BestModel()); }
+  // The refined parameters' 95 % half-widths, the gain's per unit of input.
+  std::array<double, kMaxModelParams> RefinedCi95() const {
+    TStepModel widths = Refinement->Model;
+    widths.Params = Refinement->Ci95;
+    return AsPlant(widths).Params;
+  }
 };
 
 // The caption of the method's row: "Küpfmüller", "Tu/Tg", ...; an unknown
@@ -65,6 +80,18 @@ std::vector<TCompareRow> RunAllMethods(TBlockState& state);
 // a refusal, a bound hit and a dead time at the window's edge add their text
 // to the row's messages.
 void RefineRows(const TBlockState& state, std::vector<TCompareRow>& rows);
+
+// The row that fits a plant without self-regulation directly: none of the
+// methods has a model of it on the raw output.
+inline constexpr const char* kIntegratingFitMethod = "I-T1-Tt";
+
+// An I-T1-Tt model seeded from the final asymptote of the normalised output
+// and refined on it, with the step height of the analysis: for a plant marked
+// "ohne Ausgleich", and for a response whose end still climbs like a ramp (at
+// its final slope it gains over the window at least half its final value),
+// which a noisy recording may have had classified otherwise. Nothing for any
+// other response.
+std::optional<TCompareRow> IntegratingRow(TBlockState& state);
 
 // By the refined FQS where there is one, else by FQS; rows without a model
 // last; ties keep the method order.
@@ -93,9 +120,10 @@ std::string LoadValidationRecording(TBlockState& state, const std::string& path,
 // The entry with the highest fit; nullptr for none.
 const TValidation* BestValidation(const std::vector<TValidation>& validation);
 
-// The whole command: RunAllMethods, with refine RefineRows, then SortRows; in
-// measured mode an overshoot of a self-regulating plant refined as an
-// oscillation, the short lags dropped and the simplest adequate model first.
+// The whole command: RunAllMethods, with refine RefineRows and, where the
+// output is not differenced, IntegratingRow, then SortRows; in measured mode an
+// overshoot of a self-regulating plant refined as an oscillation, the short
+// lags dropped and the simplest adequate model first.
 std::vector<TCompareRow> CompareAll(TBlockState& state, bool refine);
 
 // The normalised samples that FQS and the refinement are measured against.

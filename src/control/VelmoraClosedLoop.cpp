@@ -15,8 +15,10 @@ using Eigen::RowVectorXd;
 using Eigen::VectorXd;
 
 constexpr double kStepsPerTimeScale = 50;
+constexpr double kLeastStepsPerTimeScale = 10;
 constexpr double kFirstHorizon = 20;  // time scales, plus a few Tn
-constexpr size_t kMaxSteps = size_t{1} << 16;
+constexpr size_t kMaxSteps = size_t{1} << 20;
+constexpr double kSlowModeDecays = 8;  // e-folds of the slowest mode within the horizon
 constexpr double kBand = 0.02;
 constexpr double kDivergence = 1e3;
 
@@ -89,7 +91,8 @@ std::pair<TPlantTransfer, TController> InSteps(TPlantTransfer plant, TController
 
 // The sampled loop: z+ = Phi z + G [w r d] + Gs (w at the end - w at the
 // start), with w linear over the step; Delay steps of dead time, or 0 when
-// the loop is closed without one (G and Gs then have no w part).
+// the loop is closed without one (G, Gs, Dy and Du then have no w part).
+// The plant input is u = Cu z + Du [w r d].
 struct TSampledLoop {
   MatrixXd Phi, G;
   VectorXd Gs;
@@ -109,6 +112,9 @@ TSampledLoop Sample(TContinuousLoop m, double step, int delay) {
     m.Dy += m.Dy(kW) * dw;
     m.B.col(kW).setZero();
     m.Dy(kW) = 0;
+    m.Cu = cw;
+    m.Du = dw;
+    m.Du(kW) = 0;
   }
   MatrixXd aug = MatrixXd::Zero(nz + kInputs + 1, nz + kInputs + 1);
   aug.topLeftCorner(nz, nz) = m.A * step;
@@ -141,15 +147,17 @@ class TStepper {
     Drive_ = m.G * Inputs_;
   }
 
-  // The output at the current sample; then one step on.
+  // The output at the current sample; then one step on. Actuator() is then the
+  // controller's output at that sample, without the load.
   double Next() {
     const int k = K_++;
     const double w = Past(Up_, k - M_.Delay);
     const double y = M_.Cy.dot(Z_) + M_.Dy(kW) * w + M_.Dy.dot(Inputs_);
+    const double u = M_.Cu.dot(Z_) + M_.Du.dot(Inputs_);
+    Actuator_ = u + M_.Du(kW) * w - Inputs_(kD);
     Next_.noalias() = M_.Phi * Z_;
     Next_ += Drive_;
     if (M_.Delay > 0) {
-      const double u = M_.Cu.dot(Z_) + M_.Du.dot(Inputs_);
       const size_t slot = static_cast<size_t>(k) % Up_.size();
       Up_[slot] = u + M_.Du(kW) * w;
       Um_[slot] = k == 0 ? 0 : u + M_.Du(kW) * Past(Um_, k - M_.Delay);
@@ -158,6 +166,8 @@ class TStepper {
     Z_.swap(Next_);
     return y;
   }
+
+  double Actuator() const { return Actuator_; }
 
  private:
   double Past(const std::vector<double>& ring, int j) const {
@@ -169,6 +179,7 @@ class TStepper {
   Eigen::Vector3d Inputs_;
   std::vector<double> Up_, Um_;
   int K_ = 0;
+  double Actuator_ = 0;
 };
 
 // A response grown until it has settled or may grow no further.
@@ -182,12 +193,14 @@ class TRun {
     while (Y.size() < n && !Diverged_) {
       const double y = Stepper_.Next();
       Diverged_ = !(std::abs(y) <= Limit_);
-      if (!Diverged_) Y.push_back(y);
+      if (Diverged_) break;
+      Y.push_back(y);
+      U.push_back(Stepper_.Actuator());
     }
     return !Diverged_;
   }
 
-  std::vector<double> Y;
+  std::vector<double> Y, U;
 
  private:
   TStepper Stepper_;
@@ -248,12 +261,67 @@ double TimeScale(const TPlantTransfer& plant, const TController& c, const TRobus
   return scale > 0 ? scale : 1;
 }
 
+// (1 + L(s)) times the denominators of plant and controller at a real s: the
+// characteristic function of the loop, without the poles of L, so that its
+// sign changes only at closed-loop roots.
+double Characteristic(const TPlantTransfer& plant, const TController& c, double s) {
+  double den = 0;
+  for (auto it = plant.Den.rbegin(); it != plant.Den.rend(); ++it) den = den * s + *it;
+  if (HasIntegral(c)) den *= c.Tn * s;
+  if (HasDerivative(c)) den *= 1 + kDerivativeFilter * c.Tv * s;
+  return (1.0 + LoopAt(plant, c, {s, 0})).real() * den;
+}
+
+// The decay rate of the slowest real closed-loop root, the one nearest the
+// origin, searched down to a millionth of 1/scale; nothing when there is none
+// that slow. A slow integral tail lives there.
+std::optional<double> SlowestRealMode(const TPlantTransfer& plant, const TController& c,
+                                      double scale) {
+  constexpr double kPerDecade = 20;
+  const double ratio = std::pow(10.0, 1 / kPerDecade);
+  double a = 1e-6 / scale, fa = Characteristic(plant, c, -a);
+  for (double b = a * ratio; b <= 1 / scale; a = b, b *= ratio) {
+    const double fb = Characteristic(plant, c, -b);
+    if (!(fa * fb <= 0)) {
+      fa = fb;
+      continue;
+    }
+    for (int i = 0; i < 60; ++i) {
+      const double m = (a + b) / 2;
+      const double fm = Characteristic(plant, c, -m);
+      ((fm < 0) == (fa < 0) ? a : b) = m;
+    }
+    return (a + b) / 2;
+  }
+  return std::nullopt;
+}
+
+// The peak of |u| and the sum of its changes over the first n samples of the
+// setpoint response (up to the load step), the first change from rest.
+void ActuatorEffort(const std::vector<double>& u, size_t n, TLoopResponse& r) {
+  double peak = 0, variation = 0, before = 0;
+  for (size_t i = 0; i < n; before = u[i++]) {
+    peak = std::max(peak, std::abs(u[i]));
+    variation += std::abs(u[i] - before);
+  }
+  r.InputPeak = peak;
+  r.InputVariation = variation;
+}
+
 }  // namespace
 
 TLoopResponse SimulateLoop(const TPlantTransfer& plant, const TController& c,
                            const TRobustness& robustness) {
   const double scale = TimeScale(plant, c, robustness);
-  double step = scale / kStepsPerTimeScale;
+  double horizon = kFirstHorizon * scale + (HasIntegral(c) ? 4 * c.Tn : 0);
+  if (robustness.Stable)
+    if (const auto slow = SlowestRealMode(plant, c, scale))
+      horizon = std::max(horizon, kSlowModeDecays / *slow);
+  // A long horizon coarsens the step, down to a few steps per time scale, so
+  // that it fits twice into the longest run.
+  double step = std::max(
+      scale / kStepsPerTimeScale,
+      std::min(horizon / static_cast<double>(kMaxSteps / 4), scale / kLeastStepsPerTimeScale));
   if (HasDerivative(c)) step = std::min(step, std::max(kDerivativeFilter * c.Tv, step / 10));
   const double L = plant.DeadTime;
   const int delay = L > 0 ? static_cast<int>(std::min(std::ceil(L / step), 1e5)) : 0;
@@ -263,7 +331,6 @@ TLoopResponse SimulateLoop(const TPlantTransfer& plant, const TController& c,
   const TFinalValues final = LoopFinalValues(plant, c);
   const double limit =
       kDivergence * std::max({1.0, std::abs(final.Setpoint), std::abs(final.Load)});
-  const double horizon = kFirstHorizon * scale + (HasIntegral(c) ? 4 * c.Tn : 0);
   const size_t first = std::clamp<size_t>(static_cast<size_t>(horizon / step), 16, kMaxSteps);
 
   TRun setpoint(loop, 1, 0, limit), load(loop, 0, 1, limit);
@@ -286,7 +353,9 @@ TLoopResponse SimulateLoop(const TPlantTransfer& plant, const TController& c,
   for (size_t i = 0; i < n; ++i) {
     r.Time.push_back(i * step);
     r.Output.push_back(setpoint.Y[i] + (i >= start ? load.Y[i - start] : 0));
+    r.Input.push_back(setpoint.U[i] + (i >= start ? load.U[i - start] : 0));
   }
+  if (robustness.Stable) ActuatorEffort(setpoint.U, std::max<size_t>(start, 1), r);
   if (!settled || !loadSettled) return r;
   const double peak = *std::max_element(setpoint.Y.begin(), setpoint.Y.begin() + setpointLength);
   if (final.Setpoint > 0)

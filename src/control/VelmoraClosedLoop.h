@@ -20,7 +20,13 @@ struct TLoopResponse {
   double Step = 0;
   std::vector<double> Time;    // 0, Step, 2 Step, ...
   std::vector<double> Output;  // setpoint step at 0 and load step at LoadStart together
+  std::vector<double> Input;   // the controller's output u at the same times, load excluded
   double LoadStart = 0;        // when the setpoint response settled, else half the horizon
+  // Only for a stable loop: the actuator's effort after the setpoint step up
+  // to the load step, per unit of setpoint: max |u| and the total variation
+  // sum |u_k - u_k-1|, from rest.
+  std::optional<double> InputPeak;
+  std::optional<double> InputVariation;
   // Only for a stable loop whose responses settled within the horizon. Both
   // responses are measured against their own final values, so a P controller's
   // lasting offset does not count as error.
@@ -31,7 +37,8 @@ struct TLoopResponse {
 };
 
 // The responses of the loop; robustness is AnalyseLoop's result for the same
-// loop and sets the time scale. An unstable loop gets its curves up to where
+// loop and sets the time scale. The horizon of a stable loop covers its
+// slowest real mode. An unstable loop gets its curves up to where
 // they leave all reasonable bounds, and no measures.
 TLoopResponse SimulateLoop(const TPlantTransfer& plant, const TController& c,
                            const TRobustness& robustness);

@@ -53,11 +53,31 @@ std::vector<double> Corners(const TPlantTransfer& plant, const TController& c,
   return w;
 }
 
-// |L(j infinity)|: nonzero only for a plant as many zeros as poles.
-double HighFrequencyGain(const TPlantTransfer& plant, const TController& c) {
+// L(j infinity) without the dead time's rotation: nonzero only for a plant
+// with as many zeros as poles.
+double LoopAtInfinity(const TPlantTransfer& plant, const TController& c) {
   if (plant.Num.size() < plant.Den.size()) return 0;
   const double derivative = HasDerivative(c) ? 1 / kDerivativeFilter : 0;
-  return std::abs(c.Kp * (1 + derivative) * plant.Num.back() / plant.Den.back());
+  return c.Kp * (1 + derivative) * plant.Num.back() / plant.Den.back();
+}
+
+// sup |S| as w goes to infinity: 1 for a strictly proper loop; a dead time
+// turns L(j infinity) all the way round.
+double HighFrequencySensitivity(const TPlantTransfer& plant, const TController& c) {
+  const double l = LoopAtInfinity(plant, c);
+  return plant.DeadTime > 0 ? 1 / (1 - std::abs(l)) : 1 / std::abs(1 + l);
+}
+
+// A loop of low gain crosses |L| = 1 far below its corners, and its slowest
+// closed-loop roots lie there: the lowest frequency to consider, wMin or a
+// decade below that crossing. Only integrators make |L| rise as w falls.
+double LowestCrossover(const TPlantTransfer& plant, const TController& c, double wMin,
+                       bool integrating) {
+  constexpr double kLowestDecades = 15;
+  if (!integrating) return wMin;
+  double w = wMin;
+  for (int i = 0; i < kLowestDecades && std::abs(LoopAt(plant, c, {0, w})) < 1; ++i) w /= 10;
+  return w < wMin ? w / 10 : wMin;
 }
 
 struct TPoint {
@@ -84,6 +104,7 @@ class TSweep {
 
  private:
   void Append(TPoint b, int depth) {
+    if (Failed) return;  // a failed half leaves nothing to join to
     const TPoint a = Points.back();
     const double d = std::arg((1.0 + b.L) / (1.0 + a.L));
     if (!std::isfinite(d) || Points.size() >= kMaxPoints) {
@@ -173,19 +194,28 @@ double MaximumOn(const std::function<double(double)>& f, double a, double b) {
   return std::max({f1, f2, f(a), f(b)});
 }
 
+// The loop on the imaginary axis at the sweep's frequencies: the margins are
+// found and bisected on the same contour.
+std::vector<TPoint> OnAxis(const std::vector<TPoint>& sweep,
+                           const std::function<TComplex(double)>& loop) {
+  std::vector<TPoint> pts;
+  for (size_t i = 1; i < sweep.size(); ++i) pts.push_back({sweep[i].W, loop(sweep[i].W)});
+  return pts;
+}
+
 void FindMargins(const std::vector<TPoint>& pts, const std::function<TComplex(double)>& loop,
                  TRobustness& r) {
   const auto sensitivity = [&](double w) { return 1 / std::abs(1.0 + loop(w)); };
   const auto gainLess1 = [&](double w) { return std::abs(loop(w)) - 1; };
   const auto imag = [&](double w) { return loop(w).imag(); };
-  size_t peak = 1;
-  for (size_t i = 1; i < pts.size(); ++i) {
+  size_t peak = 0;
+  for (size_t i = 0; i < pts.size(); ++i) {
     if (std::abs(1.0 + pts[i].L) < std::abs(1.0 + pts[peak].L)) peak = i;
   }
   const size_t hi = std::min(peak + 1, pts.size() - 1);
-  r.Ms = MaximumOn(sensitivity, pts[std::max<size_t>(peak - 1, 1)].W, pts[hi].W);
+  r.Ms = std::max(r.Ms, MaximumOn(sensitivity, pts[peak > 0 ? peak - 1 : 0].W, pts[hi].W));
   double bestGain = 0;
-  for (size_t i = 2; i < pts.size(); ++i) {
+  for (size_t i = 1; i < pts.size(); ++i) {
     const double a = pts[i - 1].W, b = pts[i].W;
     if ((std::abs(pts[i - 1].L) - 1) * (std::abs(pts[i].L) - 1) < 0) {
       if (const auto w = Bisect(gainLess1, a, b)) {
@@ -217,10 +247,11 @@ TRobustness AnalyseLoop(const TPlantTransfer& plant, const TController& c) {
   TRobustness r;
   const auto [poles, integrators] = Roots(plant.Den);
   const std::vector<double> corners = Corners(plant, c, poles);
-  const double wMin = *std::min_element(corners.begin(), corners.end());
+  const double wMin = LowestCrossover(plant, c, *std::min_element(corners.begin(), corners.end()),
+                                      integrators > 0 || HasIntegral(c));
   const double wMax = *std::max_element(corners.begin(), corners.end());
   const double sigma = kSigmaRatio * wMin;
-  const double gainAtInfinity = HighFrequencyGain(plant, c);
+  const double gainAtInfinity = std::abs(LoopAtInfinity(plant, c));
   if (plant.DeadTime > 0 && gainAtInfinity >= 1) return r;  // infinitely many roots to the right
 
   int open = integrators + (HasIntegral(c) ? 1 : 0);
@@ -230,13 +261,42 @@ TRobustness AnalyseLoop(const TPlantTransfer& plant, const TController& c) {
   const double closed = open - sweep.Turn / kPi;
   r.Stable = !sweep.Failed && std::abs(closed) < 0.25;
   if (!r.Stable) return r;
-  FindMargins(
-      sweep.Points,
-      [&](double w) {
-        return LoopAt(plant, c, {0, w});
-      },
-      r);
+  const auto onAxis = [&](double w) { return LoopAt(plant, c, {0, w}); };
+  r.Ms = HighFrequencySensitivity(plant, c);
+  FindMargins(OnAxis(sweep.Points, onAxis), onAxis, r);
   return r;
+}
+
+namespace {
+
+// Coefficient k of s^k times f^(k - k0), k0 the lowest power present: time
+// scaled by f with the lowest coefficient kept.
+void ScaleTime(std::vector<double>& p, double f) {
+  const auto first = std::find_if(p.begin(), p.end(), [](double a) { return a != 0; });
+  double scale = 1;
+  for (auto it = first; it != p.end(); ++it, scale *= f) *it *= scale;
+}
+
+}  // namespace
+
+TPlantTransfer ScaledPlant(TPlantTransfer plant, double fK, double fT, double fL) {
+  for (double& b : plant.Num) b *= fK;
+  ScaleTime(plant.Num, fT);
+  ScaleTime(plant.Den, fT);
+  plant.DeadTime *= fL;
+  return plant;
+}
+
+std::optional<double> WorstCornerMs(const TPlantTransfer& plant, const TController& c,
+                                    const TUncertainty& box) {
+  double worst = 0;
+  for (int corner = 0; corner < 8; ++corner) {
+    const auto f = [&](int bit, double width) { return corner & bit ? 1 + width : 1 - width; };
+    const TRobustness r = AnalyseLoop(ScaledPlant(plant, f(1, box.K), f(2, box.T), f(4, box.L)), c);
+    if (!r.Stable) return std::nullopt;
+    worst = std::max(worst, r.Ms);
+  }
+  return worst;
 }
 
 }  // namespace velmora

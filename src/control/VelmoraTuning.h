@@ -45,6 +45,7 @@ struct TTuning {
   std::optional<TController> Controller;  // absent when refused
   std::string Refusal;                    // why, when refused
   TTuningModel Model;
+  std::optional<double> TauC;  // SIMC's tc as used, given or taken from L
 };
 
 // One rule and controller type that the rules define, in the order of the
@@ -57,11 +58,20 @@ std::span<const TTuningRow> TuningRows();
 
 // "ZN", "CHR-F0", "CHR-F20", "CHR-S0", "CHR-S20", "SIMC", "AMIGO".
 const char* RuleName(TTuningRule rule);
+// What the rule is designed for: "setpoint" or "disturbance" (CHR-F is the
+// setpoint rule, "Führung"; CHR-S the disturbance rule, "Störung").
+const char* RulePurpose(TTuningRule rule);
+// The overshoot a rule is designed for, 0 or 20 (%); nothing where the rule
+// has no such design goal.
+std::optional<int> RuleOvershootDesign(TTuningRule rule);
 // "P", "PI", "PID".
 const char* ControllerTypeName(TControllerType type);
 
 // The rule's setting for the plant. tauC is SIMC's closed-loop time constant;
-// without it SIMC takes the dead time of the description it uses.
+// without it SIMC takes the dead time of the description it uses. Without
+// self-regulation ZN, CHR-S, SIMC and AMIGO's PI apply, with the lag added to
+// the dead time by the half rule (SIMC's PID keeps it as Td); the others are
+// refused.
 TTuning Tune(TTuningRule rule, TControllerType type, const TPlant& plant,
              std::optional<double> tauC = std::nullopt);
 

@@ -10,6 +10,11 @@
 
 namespace velmora {
 
+// The controller every rule sets, as the loop applies it. Times of the
+// recording are in seconds.
+inline constexpr const char* kControllerFormText =
+    "Kp (1 + 1/(Tn s) + Tv s), D-Anteil auf die Regelgröße, gefiltert mit Tv/10";
+
 // A number with up to `digits` significant digits, "." as separator.
 std::string SettingText(double value, int digits = 6);
 
@@ -21,10 +26,17 @@ struct TControllerColumn {
 };
 std::span<const TControllerColumn> ControllerColumns();
 
+// SIMC's tc as its rows used it: "τc (SIMC PI) = 0.5 s, τc (SIMC PID) = 0.4 s";
+// empty without a SIMC setting.
+std::string TauCText(std::span<const TControllerRow> rows);
+
+// The box of the worst-case Ms: "Ms ungünstig für K ±10 %, T ±10 %, L ±10 %".
+std::string UncertaintyText(const TUncertainty& box);
+
 // The selected rows' settings for the clipboard: a line naming the controller
-// form and the model, then one tab-separated line per setting (rule, type, Kp,
-// Tn, Tv; Tn and Tv empty where the type has none) under a header line.
-// Refused rows have no setting and are left out.
+// form and the model, SIMC's tc where it set one, then one tab-separated line per setting (rule,
+// type, Kp, Tn, Tv; Tn and Tv empty where the type has none) under a header line. Refused rows have
+// no setting and are left out.
 std::string ControllerText(std::span<const TControllerRow> rows, std::span<const int> selected,
                            const std::string& model);
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "control/VelmoraPlant.h"
+#include "control/VelmoraRobustness.h"
 #include "refine/RefineModels.h"
 
 namespace velmora {
@@ -26,9 +27,19 @@ struct TDesignModel {
   std::string Source;     // which method gave it
   std::string Formula;    // the transfer function as tables show it
   std::string PlainLine;  // the same as one plain line, for the clipboard
+  // How far off K, T and L may be, for the worst-case Ms: the refinement's
+  // 95 % intervals where it has them, else the default box.
+  TUncertainty Box;
 };
 
 std::optional<TDesignModel> DesignModel(const TStepModel& model, std::string source);
+
+// With "I-Anteil herausziehen" the model describes the difference quotient of
+// the output: the plant is that model times 1/s. The quotient of a sample and
+// the one before stands half a sample step after the slope it measures, so
+// that half step comes off the dead time. Models with real lags only.
+std::optional<TDesignModel> IntegratedDesignModel(const TStepModel& differenced, double sampleStep,
+                                                  std::string source);
 
 // The first-order description the rules read: "K = 2, T = 3, L = 0.5", or
 // "KI = 0.2, L = 1" without self-regulation.

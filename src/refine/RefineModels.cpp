@@ -173,6 +173,11 @@ double StepResponse(const TStepModel& model, double t, double* grad) {
   return 0;
 }
 
+TStepModel PerUnitInput(TStepModel model, double stepHeight) {
+  if (stepHeight != 0 && std::isfinite(stepHeight)) model.Params[0] /= stepHeight;
+  return model;
+}
+
 double LagSum(const TStepModel& m) {
   const auto& p = m.Params;
   switch (m.Kind) {

@@ -21,6 +21,11 @@ namespace velmora {
 // a value that is not a number.
 double StepResponse(const TStepModel& model, double t, double* grad = nullptr);
 
+// The plant per unit of input from a model of the response to a step of
+// stepHeight: the gain (always the first parameter) divided by it. A step
+// height of 0 or one that is not finite leaves the model as it is.
+TStepModel PerUnitInput(TStepModel model, double stepHeight);
+
 // Time constants summed with their multiplicity (2 D / w0 for P-T2S): with the
 // dead time, the mean delay of the response (for I-T1, where its asymptote
 // meets zero).

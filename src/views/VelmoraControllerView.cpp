@@ -88,6 +88,42 @@ void DrawLegend(orb::TOrbGraphic& g, std::span<const TLoopCurve> curves) {
   }
 }
 
+// The y axis over the stable curves' u until the plot's end, 0 always in view.
+TRange InputRange(std::span<const TLoopCurve> curves, float end) {
+  TRange r{0, 0};
+  for (const TLoopCurve& c : curves) {
+    if (!c.Stable) continue;
+    for (size_t i = 0; i < c.Response->Input.size() && c.Response->Time[i] <= end; ++i) {
+      r.Min = std::min(r.Min, static_cast<float>(c.Response->Input[i]));
+      r.Max = std::max(r.Max, static_cast<float>(c.Response->Input[i]));
+    }
+  }
+  if (r.Max <= r.Min) r.Max = r.Min + 1;
+  return r;
+}
+
+void DrawCurves(orb::TOrbGraphic& g, std::span<const TLoopCurve> curves,
+                std::vector<double> TLoopResponse::*values) {
+  g.FCanvas->Pen.Width = 2;
+  for (size_t i = 0; i < curves.size(); ++i)
+    g.DrawCurve(ListOf(curves[i].Response->Time), ListOf((*curves[i].Response).*values),
+                LoopCurveColor(i), orb::TLineStyle::Solid);
+  g.DrawPlotBorder();
+}
+
+// u(t) in its own plot below y(t), on the same time axis.
+void DrawInputPlot(orb::TOrbGraphic& g, std::span<const TLoopCurve> curves, float end) {
+  g.SetPlotArea(true, 0.1f, 0.12f, 0.64f, 0.25f);
+  const float times[2] = {0, end};
+  g.ScaleFromValues(orb::TAxis::X, times, 2);
+  g.DrawXAxis("Time/s");
+  const TRange range = InputRange(curves, end);
+  const float margin = (range.Max - range.Min) * 0.05f;
+  g.SetYRange(range.Min - margin, range.Max + margin, g.FPlotHeight);
+  g.DrawYAxis("u", orb::TAxisSide::Left);
+  DrawCurves(g, curves, &TLoopResponse::Input);
+}
+
 }  // namespace
 
 std::vector<TLoopCurve> LoopCurves(std::span<const TControllerRow> rows,
@@ -109,28 +145,28 @@ orb::TColor LoopCurveColor(size_t index) {
 }
 
 bool PaintControllerPlot(orb::TCanvas& canvas, const orb::TRect& box,
-                         std::span<const TLoopCurve> curves) {
+                         std::span<const TLoopCurve> curves, bool withInput) {
   orb::TOrbGraphic g(canvas, box);
   g.SetCanvas(canvas, box, 1.0f, 1.0f);
   canvas.FillRect(box);
   if (curves.empty()) return false;
   canvas.Font.Name = "ARIAL";
   g.SetMinFontSize(8);
-  g.SetPlotArea(true, 0.1f, 0.2f, 0.64f, 0.75f);
+  if (withInput)
+    g.SetPlotArea(true, 0.1f, 0.5f, 0.64f, 0.45f);
+  else
+    g.SetPlotArea(true, 0.1f, 0.2f, 0.64f, 0.75f);
   const float end = EndTime(curves);
   const float times[2] = {0, end};
   g.ScaleFromValues(orb::TAxis::X, times, 2);
-  g.DrawXAxis("Time/s");
+  g.DrawXAxis(withInput ? "" : "Time/s");
   const TRange range = Range(curves);
   g.SetYRange(range.Min, range.Max * 1.1f, g.FPlotHeight);
   g.DrawYAxis("y", orb::TAxisSide::Left);
   DrawSetpoint(g, end);
-  canvas.Pen.Width = 2;
-  for (size_t i = 0; i < curves.size(); ++i)
-    g.DrawCurve(ListOf(curves[i].Response->Time), ListOf(curves[i].Response->Output),
-                LoopCurveColor(i), orb::TLineStyle::Solid);
-  g.DrawPlotBorder();
+  DrawCurves(g, curves, &TLoopResponse::Output);
   DrawLegend(g, curves);
+  if (withInput) DrawInputPlot(g, curves, end);
   return true;
 }
 

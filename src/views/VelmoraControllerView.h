@@ -1,6 +1,7 @@
 // The plot of page "Regler": the closed-loop responses of the chosen
 // controllers on the model, each a setpoint step at 0 followed by a load step
-// at the plant input, in colours of their own with a legend beside the plot.
+// at the plant input, in colours of their own with a legend beside the plot,
+// and on request the controller's output below.
 #pragma once
 
 #include <span>
@@ -28,7 +29,8 @@ orb::TColor LoopCurveColor(size_t index);
 // Fills the box and draws the curves with axes and legend; false (only the
 // filled box) without a curve. The axes are scaled to the stable curves until
 // they have come to rest, so an unstable one leaves the plot at its edge.
+// withInput adds the controller's output u(t) in a plot below.
 bool PaintControllerPlot(orb::TCanvas& canvas, const orb::TRect& box,
-                         std::span<const TLoopCurve> curves);
+                         std::span<const TLoopCurve> curves, bool withInput = false);
 
 }  // namespace velmora

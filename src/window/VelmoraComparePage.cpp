@@ -54,12 +54,13 @@ constexpr const char* kHeaders[] = {"Verfahren",          "Modell",   "FQS",    
                                     "Meldungen"};
 
 // "K ±0.012  T1 ±0.034": the 95 % intervals of the refined parameters.
-QString Intervals(const TRefineResult& r) {
-  const TStructureInfo& info = StructureInfo(r.Model.Kind);
+QString Intervals(const TCompareRow& row) {
+  const TStructureInfo& info = StructureInfo(row.Refinement->Model.Kind);
+  const auto widths = row.RefinedCi95();
   QStringList parts;
   for (int32_t i = 0; i < info.ParamCount; ++i)
     parts << QString("%1 ±%2").arg(info.ParamNames[i],
-                                   std::isfinite(r.Ci95[i]) ? Number(r.Ci95[i]) : "?");
+                                   std::isfinite(widths[i]) ? Number(widths[i]) : "?");
   return parts.join("  ");
 }
 
@@ -103,15 +104,15 @@ QVariant TCompareTableModel::Display(const TCompareRow& row, int column) const {
   if (!row.HasModel) return {};
   switch (column) {
     case kModel:
-      return QString::fromStdString(ModelFormula(row.Model));
+      return QString::fromStdString(ModelFormula(row.MethodPlant()));
     case kFqs:
       return Number(row.Fit.FQS);
     case kMeanError:
       return Number(row.Fit.MeanError);
   }
   if (!row.Refined()) return {};
-  if (column == kInterval) return Intervals(*row.Refinement);
-  return column == kRefined ? QString::fromStdString(ModelFormula(row.Refinement->Model))
+  if (column == kInterval) return Intervals(row);
+  return column == kRefined ? QString::fromStdString(ModelFormula(row.RefinedPlant()))
                             : Number(row.Refinement->Fit.FQS);
 }
 
@@ -287,7 +288,7 @@ void TComparePage::CopyButtonClick() {
   const int row = SelectedRow();
   if (row < 0 || !model_->Rows()[static_cast<size_t>(row)].HasModel) return;
   QGuiApplication::clipboard()->setText(
-      ClipboardText(model_->Rows()[static_cast<size_t>(row)].BestModel()));
+      ClipboardText(model_->Rows()[static_cast<size_t>(row)].BestPlant()));
   state_.StatusText = "Modell in die Zwischenablage kopiert.";
   state_.Changed();
 }

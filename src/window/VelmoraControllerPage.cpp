@@ -1,5 +1,6 @@
 #include "window/VelmoraControllerPage.h"
 
+#include <QCheckBox>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -70,8 +71,13 @@ TControllerPage::TControllerPage(QWidget* parent) : QWidget(parent), table_(this
   CopyButton = new QPushButton("Regler kopieren", this);
   CopyButton->setObjectName("CopyControllerButton");
   connect(CopyButton, &QPushButton::clicked, this, [this] { CopyButtonClick(); });
+  InputCheck = new QCheckBox("Stellgröße u(t)", this);
+  InputCheck->setObjectName("ControllerInputCheck");
+  InputCheck->setToolTip("Die Stellgröße der gewählten Regler unter der Regelgröße zeigen");
+  connect(InputCheck, &QCheckBox::toggled, PaintBox, [this] { PaintBox->update(); });
   panel->addWidget(label);
   panel->addWidget(TauCEdit);
+  panel->addWidget(InputCheck);
   panel->addStretch();
   panel->addWidget(CopyButton);
   layout->addLayout(panel);
@@ -81,7 +87,6 @@ TControllerPage::TControllerPage(QWidget* parent) : QWidget(parent), table_(this
 
 void TControllerPage::SetModel(std::optional<TDesignModel> model) {
   model_ = std::move(model);
-  ShowModel();
   Retune();
 }
 
@@ -124,12 +129,13 @@ void TControllerPage::Retune() {
   std::vector<TControllerRow> rows;
   // A handler never lets an error escape into the host's event loop.
   try {
-    if (model_) rows = TuneControllers(model_->Plant, TauC());
+    if (model_) rows = TuneControllers(model_->Plant, TauC(), model_->Box);
   } catch (const std::exception& error) {
     orb::MessageSink().ShowMessageBox(error.what(), "Velmora", orb::kMbIconStop);
   }
   table_.SetRows(std::move(rows));
   SelectRows(kept.empty() ? DefaultSelection(table_.Rows()) : kept);
+  ShowModel();
   SelectionChanged();
 }
 
@@ -138,9 +144,12 @@ void TControllerPage::ShowModel() {
     ModelLabel->setText(kNoDesignModelText);
     return;
   }
-  ModelLabel->setText(QString::fromStdString("Modell (" + model_->Source + "): " + model_->Formula +
-                                             "\nRegeln lesen " +
-                                             DescriptionText(model_->Plant.FirstOrder)));
+  std::string text = "Modell (" + model_->Source + "): " + model_->Formula + "\nRegeln lesen " +
+                     DescriptionText(model_->Plant.FirstOrder) + "; Regler " + kControllerFormText +
+                     "; Zeiten in s";
+  if (const std::string tauC = TauCText(table_.Rows()); !tauC.empty()) text += "; " + tauC;
+  text += "; " + UncertaintyText(model_->Box);
+  ModelLabel->setText(QString::fromStdString(text));
 }
 
 void TControllerPage::SelectionChanged() {
@@ -154,7 +163,8 @@ void TControllerPage::Paint(QPainter& painter) {
 }
 
 void TControllerPage::PaintPlot(orb::TCanvas& canvas, const orb::TRect& box) const {
-  PaintControllerPlot(canvas, box, LoopCurves(table_.Rows(), SelectedRows()));
+  PaintControllerPlot(canvas, box, LoopCurves(table_.Rows(), SelectedRows()),
+                      InputCheck->isChecked());
 }
 
 orb::TRect TControllerPage::PlotRect() const {

@@ -1,6 +1,7 @@
 // Page "Regler": the model the controllers are designed for, the table of
 // every tuning rule and controller type with its closed loop on the model, a
-// plot of the selected rows' responses, SIMC's tc, and "Regler kopieren".
+// plot of the selected rows' responses (and their u(t) on request), SIMC's
+// tc, and "Regler kopieren".
 //
 // The page holds no numbers of its own beyond the rows it computed from its
 // model.
@@ -16,6 +17,7 @@
 #include "window/VelmoraControllerTable.h"
 #include "window/VelmoraPaintBox.h"
 
+class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -55,6 +57,7 @@ class TControllerPage : public QWidget {
   TPaintBox* PaintBox = nullptr;
   QTableView* TableView = nullptr;
   QLineEdit* TauCEdit = nullptr;
+  QCheckBox* InputCheck = nullptr;  // u(t) below y(t)
   QPushButton* CopyButton = nullptr;
 
  private:

@@ -29,25 +29,60 @@ TEST(ClosedLoop, MatchesAFinelySteppedEulerSimulation) {
       {"P-T1-Tt, P", {2, {5}, 1}, {TControllerType::kP, 1.5, 0, 0}},
       {"P-T2 without dead time, PID", {1, {3, 1}, 0}, {TControllerType::kPID, 4, 3, 0.6}},
       {"P-T3-Tt, PI", {1, {2, 1, 0.5}, 0.3}, {TControllerType::kPI, 1.2, 3, 0}},
+      // I-T1-Tt with SIMC's PI (L = 1 + 2/2, tc = L): Kp = 1/(0.5 * 4), Tn = 16.
+      {"I-T1-Tt, PI", {0.5, {2}, 1, true}, {TControllerType::kPI, 0.5, 16, 0}},
+      {"I-T1-Tt, PID", {0.5, {2}, 1, true}, {TControllerType::kPID, 1.25, 10, 1.6}},
   };
   const double h = 1e-4;
   for (const TEulerCase& c : cases) {
     SCOPED_TRACE(c.Name);
-    const TLoopResponse r = Simulate(*LagPlant(c.Plant.K, c.Plant.Lags, c.Plant.L), c.Controller);
+    const auto& p = c.Plant;
+    const TPlant plant =
+        p.Integrating ? *IntegratingPlant(p.K, p.Lags, p.L) : *LagPlant(p.K, p.Lags, p.L);
+    const TLoopResponse r = Simulate(plant, c.Controller);
     ASSERT_GT(r.Output.size(), 100u);
+    ASSERT_TRUE(r.SettlingTime && r.InputPeak && r.InputVariation);
     const double end = r.Time.back();
-    const std::vector<double> euler = EulerLoop(c.Plant, c.Controller, h, end, r.LoadStart);
-    double worst = 0, peak = 0;
+    std::vector<double> u;
+    const std::vector<double> euler = EulerLoop(p, c.Controller, h, end, r.LoadStart, &u);
+    double worst = 0, peak = 0, worstU = 0, peakU = 0, variation = 0;
     for (size_t i = 0; i < r.Output.size(); ++i) {
       const size_t k = static_cast<size_t>(std::lround(r.Time[i] / h));
       if (k >= euler.size()) break;
       worst = std::max(worst, std::abs(r.Output[i] - euler[k]));
       peak = std::max(peak, std::abs(euler[k]));
+      worstU = std::max(worstU, std::abs(r.Input[i] - u[k]));
+      if (r.Time[i] >= r.LoadStart) continue;
+      peakU = std::max(peakU, std::abs(u[k]));
+      variation +=
+          std::abs(u[k] - (i > 0 ? u[static_cast<size_t>(std::lround(r.Time[i - 1] / h))] : 0));
     }
     EXPECT_LT(worst, 3e-4 * peak) << "largest difference " << worst;
+    EXPECT_LT(worstU, 2e-3 * peakU) << "largest difference of u " << worstU;
+    EXPECT_NEAR(*r.InputPeak, peakU, 1e-3 * peakU);
+    EXPECT_NEAR(*r.InputVariation, variation, 1e-3 * variation);
     EXPECT_GT(r.LoadStart, 0);
     EXPECT_LT(r.LoadStart, end);
   }
+}
+
+TEST(ClosedLoop, ASlowIntegralTailIsWaitedFor) {
+  // 1/(1 + s) with Kp 10, Tn 1000: the characteristic polynomial
+  // 1000 s^2 + 11000 s + 10 has a root at about -1/1100, so y creeps into its
+  // band long after the fast response. y = 1 + A1 e^(s1 t) + A2 e^(s2 t).
+  const TController c{TControllerType::kPI, 10, 1000, 0};
+  const TLoopResponse r = Simulate(*LagPlant(1, {1}, 0), c);
+  ASSERT_TRUE(r.SettlingTime);
+  const double root = std::sqrt(11000.0 * 11000 - 4 * 1000 * 10);
+  const double s1 = (-11000 + root) / 2000, s2 = (-11000 - root) / 2000;
+  // Residues of 10 (1000 s + 1) / (1000 s (s - s1)(s - s2)) at s1 and s2.
+  const double a1 = 10 * (1000 * s1 + 1) / (1000 * s1 * (s1 - s2));
+  const double a2 = 10 * (1000 * s2 + 1) / (1000 * s2 * (s2 - s1));
+  const auto y = [&](double t) { return 1 + a1 * std::exp(s1 * t) + a2 * std::exp(s2 * t); };
+  // The last entry into the 2 % band: on the slow mode alone.
+  const double settled = std::log(0.02 / -a1) / s1;
+  EXPECT_NEAR(y(settled), 0.98, 1e-6);
+  EXPECT_NEAR(*r.SettlingTime, settled, 1e-3 * settled);
 }
 
 TEST(ClosedLoop, FirstOrderLoopWithPControllerMatchesItsClosedForm) {

@@ -185,5 +185,45 @@ TEST(Robustness, SimcPiOnAPT2TtPlantIsRobust) {
   EXPECT_GT(*r.GainMargin, 2);
 }
 
+TEST(Robustness, SimcPiWithTEqualTo2LHasItsClosedFormMargins) {
+  // Tn = T cancels the lag: L(s) = e^(-L s)/(2 L s). |L| = 1 at w = 1/(2 L),
+  // PM = 90 deg - 1/2 rad = 61.35 deg; the phase is -180 deg at w L = pi/2,
+  // where |L| = 1/pi. On any time scale, and wherever the sweep's points fall.
+  for (const double L : {0.5, 1.0, 0.37, 3.0, 1e-3, 250.0}) {
+    SCOPED_TRACE(L);
+    const TPlant plant = *LagPlant(1.3, {2 * L}, L);
+    const TController c = *Tune(TTuningRule::kSimc, TControllerType::kPI, plant).Controller;
+    const TRobustness r = AnalyseLoop(plant.Transfer, c);
+    ASSERT_TRUE(r.Stable);
+    ASSERT_TRUE(r.PhaseMargin && r.GainMargin);
+    EXPECT_NEAR(*r.PhaseMargin, 90 - 90 / M_PI, 1e-6);
+    EXPECT_NEAR(*r.GainMargin, M_PI, 1e-6);
+    EXPECT_NEAR(*r.GainCrossover * L, 0.5, 1e-9);
+    EXPECT_NEAR(*r.PhaseCrossover * L, M_PI / 2, 1e-9);
+    // Ms of S = 1/(1 + e^(-j x)/(2 j x)) by a dense scan of x = w L.
+    double ms = 0;
+    for (double x = 0.01; x < 20; x += 1e-5)
+      ms = std::max(ms, 1 / std::abs(1.0 + std::exp(Complex(0, -x)) / Complex(0, 2 * x)));
+    EXPECT_NEAR(r.Ms, ms, 1e-6 * ms);
+  }
+}
+
+TEST(Robustness, MarginsOfAVerySlowSimcLoopAndMsAtLeastOne) {
+  // tc = 1e6: a loop of an integrator with crossover at about 1e-6.
+  const TPlant plant = *LagPlant(1, {1}, 0.5);
+  const TController slow = *Tune(TTuningRule::kSimc, TControllerType::kPI, plant, 1e6).Controller;
+  const TRobustness r = AnalyseLoop(plant.Transfer, slow);
+  ASSERT_TRUE(r.Stable && r.PhaseMargin);
+  EXPECT_NEAR(*r.PhaseMargin, 90, 1e-3);
+  EXPECT_NEAR(r.Ms, 1, 1e-5);
+  EXPECT_GE(r.Ms, 1);
+  // Without dead time and a fast tc, |S| rises to 1 only at high frequency.
+  const TController fast =
+      *Tune(TTuningRule::kSimc, TControllerType::kPI, *LagPlant(1, {1}, 0), 0.1).Controller;
+  const TRobustness f = AnalyseLoop(LagPlant(1, {1}, 0)->Transfer, fast);
+  ASSERT_TRUE(f.Stable);
+  EXPECT_EQ(f.Ms, 1);
+}
+
 }  // namespace
 }  // namespace velmora::test

@@ -175,6 +175,46 @@ TEST(TuningRules, SimcWithoutSelfRegulation) {
   ExpectNear(pid.Controller->Tv, 1.6, "Tv");
 }
 
+TEST(TuningRules, WithoutSelfRegulationTheRulesForIntegratingPlants) {
+  // KI 0.25, lag 2, L 1: the rules read L = 1 + 2/2 = 2, a = KI L = 0.5.
+  const TPlant plant = *IntegratingPlant(0.25, {2}, 1);
+  const std::vector<TExpected> rows = {
+      {kZieglerNichols, kP, 2, 0, 0},
+      {kZieglerNichols, kPI, 1.8, 6.66, 0},
+      {kZieglerNichols, kPID, 2.4, 4, 1},
+      {kChrLoad0, kPI, 1.2, 8, 0},
+      {kChrLoad0, kPID, 1.9, 4.8, 0.84},
+      {kChrLoad20, kPI, 1.4, 4.6, 0},
+      {kChrLoad20, kPID, 2.4, 4, 0.84},
+      // tc = L = 2: Kp = 1/(0.25 * 4), Tn = 16.
+      {kSimc, kPI, 1, 16, 0},
+      // Astroem-Haegglund 2004: 0.35/a, 13.4 L.
+      {kAmigo, kPI, 0.7, 26.8, 0},
+  };
+  for (const TExpected& e : rows) {
+    SCOPED_TRACE(std::string(RuleName(e.Rule)) + " " + ControllerTypeName(e.Type));
+    const TTuning t = Tune(e.Rule, e.Type, plant);
+    ASSERT_TRUE(t.Controller) << t.Refusal;
+    ExpectNear(t.Controller->Kp, e.Kp, "Kp");
+    ExpectNear(t.Controller->Tn, e.Tn, "Tn");
+    ExpectNear(t.Controller->Tv, e.Tv, "Tv");
+    EXPECT_TRUE(t.Model.FirstOrder.Integrating);
+    EXPECT_EQ(t.Model.FirstOrder.L, 2);
+  }
+}
+
+TEST(TuningRules, PurposeAndDesignOvershootOfEachRule) {
+  EXPECT_STREQ(RulePurpose(kChrSetpoint20), "setpoint");
+  EXPECT_STREQ(RulePurpose(kChrLoad20), "disturbance");
+  EXPECT_EQ(RuleOvershootDesign(kChrLoad20), 20);
+  EXPECT_EQ(RuleOvershootDesign(kChrSetpoint0), 0);
+  EXPECT_FALSE(RuleOvershootDesign(kSimc));
+  // SIMC reports the tc it used: L by default, the user's otherwise.
+  EXPECT_EQ(Tune(kSimc, kPI, Fopdt(1, 4, 2)).TauC, 2);
+  EXPECT_EQ(Tune(kSimc, kPI, Fopdt(1, 4, 2), 3.0).TauC, 3);
+  EXPECT_FALSE(Tune(kAmigo, kPI, Fopdt(1, 4, 2)).TauC);
+}
+
 TEST(TuningRules, AmigoAcceptsAPureDeadTime) {
   // T = 0: K Kp = 0.15, Tn = 0.35 L; the PID has no derivative part left.
   const TTuning pi = Tune(kAmigo, kPI, Fopdt(2, 0, 4));
@@ -199,6 +239,8 @@ TPlant Integrating() {
   return *IntegratingPlant(0.5, {}, 1);
 }
 
+constexpr const char* kNotIntegrating = "für Strecken ohne Ausgleich nicht definiert";
+
 TEST(TuningRules, RefusalsNameTheirReason) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   TPlant unknown = Fopdt(1, 4, 2);
@@ -211,9 +253,15 @@ TEST(TuningRules, RefusalsNameTheirReason) {
       {"AMIGO, no dead time", kAmigo, kPI, Fopdt(1, 4, 0), {}, "Totzeit 0"},
       {"SIMC, no dead time and tc = L", kSimc, kPI, Fopdt(1, 4, 0), {}, "Totzeit 0"},
       {"SIMC PID, no dead time", kSimc, kPID, *LagPlant(1, {4, 1}, 0), {}, "Totzeit 0"},
-      {"ZN, no self-regulation", kZieglerNichols, kP, Integrating(), {}, "Strecke ohne Ausgleich"},
-      {"CHR, no self-regulation", kChrSetpoint0, kPI, Integrating(), {}, "Strecke ohne Ausgleich"},
-      {"AMIGO, no self-regulation", kAmigo, kPID, Integrating(), {}, "Strecke ohne Ausgleich"},
+      {"CHR-F, no self-regulation", kChrSetpoint0, kPI, Integrating(), {}, kNotIntegrating},
+      {"CHR-S P, no self-regulation", kChrLoad20, kP, Integrating(), {}, kNotIntegrating},
+      {"AMIGO PID, no self-regulation", kAmigo, kPID, Integrating(), {}, kNotIntegrating},
+      {"ZN, no self-regulation, no dead time",
+       kZieglerNichols,
+       kPI,
+       *IntegratingPlant(0.5, {}, 0),
+       {},
+       "Totzeit 0"},
       {"ZN, gain 0", kZieglerNichols, kPID, Fopdt(0, 4, 2), {}, "Verstärkung ≤ 0"},
       {"CHR, negative gain", kChrSetpoint20, kP, Fopdt(-1, 4, 2), {}, "Verstärkung ≤ 0"},
       {"SIMC, negative gain", kSimc, kPI, Fopdt(-1, 4, 2), {}, "Verstärkung ≤ 0"},

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -7,6 +8,7 @@
 
 #include "control/VelmoraLoop.h"
 #include "design/VelmoraControllerText.h"
+#include "design/VelmoraDesignChoice.h"
 #include "design/VelmoraDesignPlant.h"
 #include "identification/VelmoraMethods.h"
 
@@ -103,12 +105,64 @@ TEST(DesignPlant, TangentReplacesOnlyTheFirstOrderDescription) {
   EXPECT_EQ(plant->SecondOrder->T1, 4);
 }
 
+// A refined row of a step of 2: its response gain 3 is a plant gain of 1.5.
+TCompareRow RefinedRow(const TStepModel& refined, std::array<double, kMaxModelParams> ci95) {
+  TCompareRow row;
+  row.Method = "Strejc";
+  row.HasModel = true;
+  row.StepHeight = 2;
+  row.Model = refined;
+  row.Refinement = TRefineResult{};
+  row.Refinement->Ok = true;
+  row.Refinement->Model = refined;
+  row.Refinement->Ci95 = ci95;
+  return row;
+}
+
+TEST(ComparisonModel, PerUnitOfInputWithTheIntervalsAsTheBox) {
+  TBlockState state;
+  const std::vector<TCompareRow> rows{
+      RefinedRow({K::kPT2Tt, 1, {3, 4, 1, 0.5}}, {0.06, 0.2, 0.3, 0.025})};
+  const auto model = ComparisonModel(rows, 0, state);
+  ASSERT_TRUE(model);
+  EXPECT_EQ(model->Plant.FirstOrder.K, 1.5);
+  EXPECT_EQ(model->Source, "Strejc, optimiert");
+  // K ±0.03 of 1.5, the wider lag interval 0.3 of 1, L ±0.025 of 0.5.
+  EXPECT_NEAR(model->Box.K, 0.02, 1e-12);
+  EXPECT_NEAR(model->Box.T, 0.3, 1e-12);
+  EXPECT_NEAR(model->Box.L, 0.05, 1e-12);
+  // A dead time the data do not determine keeps the default.
+  const double unknown = std::numeric_limits<double>::infinity();
+  const std::vector<TCompareRow> open{
+      RefinedRow({K::kPT1Tt, 1, {3, 4, 0.5}}, {0.06, 0.2, unknown, 0})};
+  EXPECT_EQ(ComparisonModel(open, 0, state)->Box.L, 0.1);
+  EXPECT_EQ(UncertaintyText(model->Box), "Ms ungünstig für K ±2 %, T ±30 %, L ±5 %");
+}
+
+TEST(ComparisonModel, TheDifferencedModelTimesOneOverS) {
+  // "I-Anteil herausziehen": 0.5 e^(-1.05 s)/(1 + 2 s) of the difference
+  // quotient at a sample step of 0.1 is 0.5 e^(-s)/(s (1 + 2 s)).
+  TBlockState state;
+  state.ICB = true;
+  for (double t : {0.0, 0.1, 0.2}) state.FRecTime.Add(static_cast<float>(t));
+  TCompareRow row = RefinedRow({K::kPT1Tt, 1, {1, 2, 1.05}}, {0, 0, 0, 0});
+  const auto model = ComparisonModel(std::vector<TCompareRow>{row}, 0, state);
+  ASSERT_TRUE(model);
+  EXPECT_TRUE(model->Plant.FirstOrder.Integrating);
+  EXPECT_EQ(model->Plant.FirstOrder.K, 0.5);
+  EXPECT_NEAR(model->Plant.Transfer.DeadTime, 1, 1e-6);
+  EXPECT_EQ(model->Plant.Transfer.Den, (std::vector<double>{0, 1, 2}));
+  EXPECT_NE(model->Formula.find("s (1 + 2.00 s)"), std::string::npos) << model->Formula;
+}
+
 TEST(ControllerText, SettingsOfTheSelectedRowsTabSeparated) {
   const auto rows = TuneControllers(*LagPlant(2, {3}, 0.5));
   // ZN P, ZN PID and SIMC PI, and SIMC PID, which a first-order model refuses.
   const int selected[] = {0, 2, 15, 16};
   EXPECT_EQ(ControllerText(rows, selected, "G(s) = 2*exp(-0.5*s)/(1 + 3*s)"),
-            "Regler Kp (1 + 1/(Tn s) + Tv s) für G(s) = 2*exp(-0.5*s)/(1 + 3*s)\n"
+            "Regler Kp (1 + 1/(Tn s) + Tv s), D-Anteil auf die Regelgröße, gefiltert mit Tv/10, "
+            "für G(s) = 2*exp(-0.5*s)/(1 + 3*s)\n"
+            "τc (SIMC PI) = 0.5 s\n"
             "Regel\tTyp\tKp\tTn\tTv\n"
             "ZN\tP\t3\t\t\n"
             "ZN\tPID\t3.6\t1\t0.25\n"
@@ -121,7 +175,7 @@ TEST(ControllerText, DefaultSelectionIsSimcAndAmigoWhereTheyApply) {
   EXPECT_EQ(DefaultSelection(TuneControllers(*LagPlant(2, {3}, 0.5))),
             (std::vector<int>{15, 17, 18}));
   EXPECT_EQ(DefaultSelection(TuneControllers(*IntegratingPlant(0.5, {1}, 0.2))),
-            (std::vector<int>{15, 16}));
+            (std::vector<int>{15, 16, 17}));
   EXPECT_EQ(SettingText(1.0 / 3), "0.333333");
   EXPECT_EQ(SettingText(12345678), "1.23457e+07");
 }
@@ -138,19 +192,25 @@ TEST(ControllerColumns, SettingsMeasuresAndWhyARowHasNone) {
   const TControllerRow& simc = rows[15];
   const TRobustness& r = *simc.Robustness;
   const TLoopResponse& y = *simc.Response;
-  ASSERT_TRUE(r.Stable && r.GainMargin && r.PhaseMargin && y.SettlingTime);
+  ASSERT_TRUE(r.Stable && r.GainMargin && r.PhaseMargin && y.SettlingTime && simc.MsWorst);
+  // T = 3 = Tn: the loop is e^(-s/2)/s, GM pi (9.94 dB), PM 61.35 deg.
   EXPECT_EQ(Cells(simc),
             (std::vector<std::string>{
                 "SIMC", "PI", "1.5", "3", "", SettingText(*y.Overshoot, 3),
                 SettingText(*y.SettlingTime, 4), SettingText(*y.IaeSetpoint, 4),
-                SettingText(*y.IaeLoad, 4), SettingText(r.Ms, 3), SettingText(*r.GainMargin, 3),
-                SettingText(*r.PhaseCrossover, 3), SettingText(*r.PhaseMargin, 3),
-                SettingText(*r.GainCrossover, 3), ""}));
+                SettingText(*y.IaeLoad, 4), SettingText(*y.InputPeak, 3), SettingText(r.Ms, 3),
+                SettingText(*simc.MsWorst, 3), "3.14", "9.94", SettingText(*r.PhaseCrossover, 3),
+                "61.4", SettingText(*r.GainCrossover, 3), ""}));
   // A first-order model has no second lag for SIMC's PID.
-  EXPECT_EQ(Cells(rows[16]),
-            (std::vector<std::string>{"SIMC", "PID", "", "", "", "", "", "", "", "", "", "", "", "",
-                                      "Regel nicht anwendbar: keine zweite "
-                                      "Verzögerung"}));
+  std::vector<std::string> refused(ControllerColumns().size(), "");
+  refused[0] = "SIMC";
+  refused[1] = "PID";
+  refused.back() = "Regel nicht anwendbar: keine zweite Verzögerung";
+  EXPECT_EQ(Cells(rows[16]), refused);
+  // ZN's P is stable on the model, but not robust to 10 % off in K, T and L.
+  ASSERT_TRUE(rows[0].MsWorst);
+  EXPECT_GT(*rows[0].MsWorst, 2);
+  EXPECT_EQ(Cells(rows[0]).back(), "Ms im ungünstigsten Fall über 2");
 }
 
 TEST(ControllerColumns, AnUnstableLoopShowsItsSettingsOnly) {
@@ -171,8 +231,8 @@ TEST(ControllerColumns, AMarginTheLoopCannotLoseIsUnlimited) {
   ASSERT_TRUE(weak.Robustness->Stable);
   ASSERT_FALSE(weak.Robustness->PhaseMargin);
   const auto cells = Cells(weak);
-  EXPECT_EQ(cells[12], "∞");
-  EXPECT_EQ(cells[13], "");
+  EXPECT_EQ(cells[15], "∞");
+  EXPECT_EQ(cells[16], "");
 }
 
 }  // namespace

@@ -2,6 +2,9 @@
 // P-T2-Tt recording, its JSON read back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <complex>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +15,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "control/EulerLoop.h"
+#include "control/VelmoraTuning.h"
 #include "refine/RefineModels.h"
 
 namespace velmora {
@@ -136,6 +141,193 @@ TEST_F(TuneCommand, PlotsAddTheClosedLoops) {
   EXPECT_GT(std::filesystem::file_size(dir / "Regler.png"), 1000u);
   EXPECT_TRUE(std::filesystem::exists(dir / "Vergleich.png"));
   std::filesystem::remove_all(dir);
+}
+
+// ---- The controllers on the true plant ---------------------------------------
+
+// A plant the recordings are made of, as the rules and the reference loop see it.
+struct TTruth {
+  const char* Name;
+  TStepModel Model;  // per unit of input
+  test::TEulerPlant Euler;
+  TPlant Plant;
+};
+
+TTruth Pt1Tt() {
+  return {"P-T1-Tt",
+          {TStructureKind::kPT1Tt, 1, {0.8, 2, 0.6}},
+          {0.8, {2}, 0.6},
+          *LagPlant(0.8, {2}, 0.6)};
+}
+TTruth Pt2Tt() {
+  return {"P-T2-Tt",
+          {TStructureKind::kPT2Tt, 1, {1.5, 3, 1, 0.5}},
+          {1.5, {3, 1}, 0.5},
+          *LagPlant(1.5, {3, 1}, 0.5)};
+}
+TTruth It1Tt() {
+  return {"I-T1-Tt",
+          {TStructureKind::kIT1Tt, 1, {0.5, 2, 1}},
+          {0.5, {2}, 1, true},
+          *IntegratingPlant(0.5, {2}, 1)};
+}
+
+// The step of height u at 2 s, n samples over `duration`, with noise of
+// standard deviation `noise` times u; the file is removed with the object.
+class TRecording {
+ public:
+  TRecording(const TTruth& truth, double u, double duration, double noise = 0, int n = 1200) {
+    std::ofstream out(Path_);
+    out.precision(10);
+    out << "time,input,output\n";
+    std::mt19937 random(11);
+    std::normal_distribution<double> gauss(0, noise * std::abs(u));
+    for (int i = 0; i < n; ++i) {
+      const double t = duration * i / (n - 1), step = t >= 2 ? u : 0;
+      out << t << "," << step << "," << step * StepResponse(truth.Model, t - 2) + gauss(random)
+          << "\n";
+    }
+  }
+  ~TRecording() { std::filesystem::remove(Path_); }
+  json Tune(const std::string& options = "") const {
+    const TRun run = Velmora("identify " + Path_ + " --t1 2 --tune --json " + options);
+    EXPECT_EQ(run.Status, 0) << run.Out;
+    return json::parse(run.Out, nullptr, false);
+  }
+
+ private:
+  std::string Path_ =
+      (std::filesystem::temp_directory_path() /
+       ("velmora-truth-" + std::to_string(::getpid()) + "-" + std::to_string(Count_++) + ".csv"))
+          .string();
+  static inline int Count_ = 0;
+};
+
+TController ControllerOf(const json& row) {
+  const std::string type = row["type"];
+  return {type == "P"    ? TControllerType::kP
+          : type == "PI" ? TControllerType::kPI
+                         : TControllerType::kPID,
+          row["Kp"], row.value("Tn", 0.0), row.value("Tv", 0.0)};
+}
+
+// Every row the rule sets on the true plant: the reported setting within
+// `tolerance` of it, and refused where the rule refuses the true plant.
+void ExpectTheRulesOfTheTruePlant(const json& rows, const TPlant& truth, double tolerance) {
+  ASSERT_EQ(rows.size(), TuningRows().size());
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const TTuningRow& r = TuningRows()[i];
+    SCOPED_TRACE(std::string(RuleName(r.Rule)) + " " + ControllerTypeName(r.Type));
+    const TTuning expected = Tune(r.Rule, r.Type, truth);
+    if (!expected.Controller) continue;  // a refinement's tiny extra lag may let SIMC's PID in
+    ASSERT_TRUE(rows[i].contains("Kp")) << rows[i].dump();
+    const TController c = ControllerOf(rows[i]);
+    EXPECT_NEAR(c.Kp, expected.Controller->Kp, tolerance * expected.Controller->Kp);
+    EXPECT_NEAR(c.Tn, expected.Controller->Tn, tolerance * expected.Controller->Tn);
+    EXPECT_NEAR(c.Tv, expected.Controller->Tv, tolerance * std::max(expected.Controller->Tv, 0.05));
+  }
+}
+
+TEST(TuneTruePlant, TheStepHeightDoesNotChangeTheControllers) {
+  for (const double u : {0.1, 1.0, 2.0, 50.0}) {
+    SCOPED_TRACE(u);
+    const TTruth truth = Pt1Tt();
+    const json report = TRecording(truth, u, 20).Tune();
+    ASSERT_FALSE(report.is_discarded());
+    // The model gains are per unit of input, like KS.
+    EXPECT_NEAR(report["best"]["params"]["K"].get<double>(), 0.8, 1e-4);
+    ExpectTheRulesOfTheTruePlant(report["controllers"], truth.Plant, 0.02);
+    EXPECT_TRUE(report["controllers"][15]["closed_loop"]["settling_time"].is_number());
+  }
+}
+
+// The reported closed loop against the true plant's, by the Euler reference:
+// the overshoot and the setpoint IAE agree, and the loop comes to rest.
+void ExpectTheLoopOnTheTruePlant(const json& row, const TTruth& truth) {
+  const json& loop = row["closed_loop"];
+  if (!loop["stable"] || !loop["settling_time"].is_number()) return;
+  const TController c = ControllerOf(row);
+  const double settling = loop["settling_time"];
+  const double h = 2e-3, end = 3 * settling + 10 * truth.Euler.L;
+  const std::vector<double> y = test::EulerLoop(truth.Euler, c, h, end, 2 * end);
+  const double final = y.back();
+  double peak = 0, iae = 0;
+  for (size_t k = 0; k < y.size(); ++k) {
+    peak = std::max(peak, y[k]);
+    iae += std::abs(final - y[k]) * h;
+  }
+  EXPECT_LT(std::abs(y[y.size() * 4 / 5] - final), 0.02 * std::abs(final)) << "not at rest";
+  const double overshoot = std::max(0.0, (peak - final) / final * 100);
+  EXPECT_NEAR(loop["overshoot"].get<double>(), overshoot, 0.5 + 0.03 * overshoot);
+  EXPECT_NEAR(loop["iae_setpoint"].get<double>(), iae, 0.03 * iae);
+}
+
+TEST(TuneTruePlant, EveryRulesLoopHoldsOnTheTruePlant) {
+  for (const TTruth& truth : {Pt1Tt(), Pt2Tt(), It1Tt()}) {
+    SCOPED_TRACE(truth.Name);
+    const bool integrating = truth.Model.Kind == TStructureKind::kIT1Tt;
+    const json report = TRecording(truth, 2, integrating ? 40 : 30).Tune();
+    ASSERT_FALSE(report.is_discarded());
+    for (const json& row : report["controllers"]) {
+      SCOPED_TRACE(row["rule"].get<std::string>() + " " + row["type"].get<std::string>());
+      if (row.contains("closed_loop")) ExpectTheLoopOnTheTruePlant(row, truth);
+    }
+  }
+}
+
+TEST(TuneTruePlant, ARampResponseWithAndWithoutTheIntegralTakenOut) {
+  const TTruth truth = It1Tt();
+  const TRecording recording(truth, 2, 40);
+  for (const char* options : {"", "--integral"}) {
+    SCOPED_TRACE(options);
+    const json report = recording.Tune(options);
+    ASSERT_FALSE(report.is_discarded());
+    const json& rows = report["controllers"];
+    ExpectTheRulesOfTheTruePlant(rows, truth.Plant, 0.02);
+    // SIMC's PI for 0.5 e^(-s)/(s (1 + 2 s)): Kp = 0.5, Tn = 16.
+    EXPECT_NEAR(rows[15]["Kp"].get<double>(), 0.5, 0.01);
+    EXPECT_NEAR(rows[15]["Tn"].get<double>(), 16, 0.32);
+    EXPECT_EQ(rows[15]["model"].value("KI", 0.0) > 0, true);
+    ExpectTheLoopOnTheTruePlant(rows[15], truth);
+    // The setpoint rules of CHR have no form for it.
+    EXPECT_TRUE(rows[4].contains("error"));
+  }
+}
+
+// sup |1/(1 + C G)| of the true plant, written out, on a dense grid.
+double TrueMs(const TTruth& truth, const TController& c) {
+  double ms = 0;
+  for (double lw = -4; lw < 3; lw += 2e-5) {
+    const std::complex<double> s(0, std::pow(10.0, lw));
+    std::complex<double> g = truth.Euler.K * std::exp(-s * truth.Euler.L);
+    for (double t : truth.Euler.Lags) g /= 1.0 + t * s;
+    if (truth.Euler.Integrating) g /= s;
+    std::complex<double> k = 1;
+    if (c.Type != TControllerType::kP) k += 1.0 / (c.Tn * s);
+    if (c.Type == TControllerType::kPID) k += c.Tv * s / (1.0 + c.Tv / 10 * s);
+    ms = std::max(ms, 1 / std::abs(1.0 + c.Kp * k * g));
+  }
+  return ms;
+}
+
+TEST(TuneTruePlant, NoisyRecordingsOfOtherStepHeights) {
+  // 1 % noise, steps of 0.5 and 5: SIMC's and AMIGO's settings within 10 % of
+  // the rule on the true plant, the reported Ms within 10 % of the true loop's.
+  for (const TTruth& truth : {Pt1Tt(), Pt2Tt()}) {
+    for (const double u : {0.5, 5.0}) {
+      SCOPED_TRACE(std::string(truth.Name) + " u = " + std::to_string(u));
+      const json rows = TRecording(truth, u, 30, 0.01).Tune("--smooth auto")["controllers"];
+      for (const size_t i : {15u, 17u, 18u}) {
+        const TTuningRow& r = TuningRows()[i];
+        SCOPED_TRACE(std::string(RuleName(r.Rule)) + " " + ControllerTypeName(r.Type));
+        const TController expected = *Tune(r.Rule, r.Type, truth.Plant).Controller;
+        const TController c = ControllerOf(rows[i]);
+        EXPECT_NEAR(c.Kp, expected.Kp, 0.1 * expected.Kp);
+        const double ms = TrueMs(truth, c);
+        EXPECT_NEAR(rows[i]["closed_loop"]["Ms"].get<double>(), ms, 0.1 * ms);
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QDir>
 #include <QLabel>
@@ -69,7 +70,10 @@ TEST_F(ControllerPage, EveryRuleWithSimcAndAmigoSelectedCopiedAndPlotted) {
   EXPECT_EQ(page.Table().rowCount(), 19);
   EXPECT_EQ(page.ModelLabel->text(),
             QString::fromUtf8("Modell (Ormanns, optimiert): 1.5·e^(−0.80 s) / ((1 + 4.00 s)(1 + "
-                              "1.00 s))\nRegeln lesen K = 1.5, T = 4.5, L = 1.3"));
+                              "1.00 s))\nRegeln lesen K = 1.5, T = 4.5, L = 1.3; Regler Kp (1 + "
+                              "1/(Tn s) + Tv s), D-Anteil auf die Regelgröße, gefiltert mit "
+                              "Tv/10; Zeiten in s; τc (SIMC PI) = 1.3 s, τc (SIMC PID) = 0.8 s; "
+                              "Ms ungünstig für K ±10 %, T ±10 %, L ±10 %"));
   EXPECT_EQ(Cell(page, 15, 0), "SIMC");
   EXPECT_EQ(Cell(page, 15, 2), "1.154");  // 4.5 / (1.5 (1.3 + 1.3))
   EXPECT_EQ(page.SelectedRows(), (std::vector<int>{15, 16, 17, 18}));
@@ -88,7 +92,22 @@ TEST_F(ControllerPage, EveryRuleWithSimcAndAmigoSelectedCopiedAndPlotted) {
   QDir().mkpath("screenshots");
   QApplication::processEvents();  // the two-line model label is laid out
   form.grab().save(QDir("screenshots").filePath("page-regler.png"));
+
+  // u(t) below y(t): every curve drawn a second time, in the lower part.
+  page.InputCheck->setChecked(true);
+  const QImage both = page.PaintBox->grab().toImage();
+  const auto lower = [](const QImage& image) {
+    return image.copy(0, image.height() * 4 / 5, image.width(), image.height() / 5);
+  };
+  for (size_t i = 0; i < 4; ++i) {
+    const QRgb colour = orb::ToQColor(LoopCurveColor(i)).rgb();
+    EXPECT_EQ(CountColour(lower(plot), colour), 0) << i;
+    EXPECT_GT(CountColour(lower(both), colour), 20) << i;
+  }
+  form.grab().save(QDir("screenshots").filePath("page-regler-u.png"));
 }
+
+const int kNoteColumn = static_cast<int>(ControllerColumns().size()) - 1;
 
 TEST_F(ControllerPage, TauCRetunesSimcAndKeepsTheSelection) {
   page.SetModel(Model());
@@ -100,7 +119,7 @@ TEST_F(ControllerPage, TauCRetunesSimcAndKeepsTheSelection) {
   TypeTauC("zwei");
   EXPECT_EQ(page.TauCEdit->text(), "zwei");
   EXPECT_EQ(Cell(page, 15, 2), "");
-  EXPECT_EQ(Cell(page, 15, 14), "Regel nicht anwendbar: τc ungültig");
+  EXPECT_EQ(Cell(page, 15, kNoteColumn), "Regel nicht anwendbar: τc ungültig");
   EXPECT_EQ(Cell(page, 0, 0), "ZN");
   TypeTauC("");
   EXPECT_EQ(Cell(page, 15, 2), "1.154");
@@ -108,11 +127,12 @@ TEST_F(ControllerPage, TauCRetunesSimcAndKeepsTheSelection) {
 
 TEST_F(ControllerPage, ANewModelKeepsTheSelectionAndNoModelEmptiesTheTable) {
   page.SetModel(Model());
-  page.SelectRows({2});
+  page.SelectRows({5});
   page.SetModel(DesignModel({TStructureKind::kIT1Tt, 1, {0.25, 2, 0.5}}, "Küpfmüller"));
-  EXPECT_EQ(page.SelectedRows(), (std::vector<int>{2}));
-  EXPECT_EQ(Cell(page, 2, 14), "Regel nicht anwendbar: Strecke ohne Ausgleich");
-  EXPECT_TRUE(page.ModelLabel->text().endsWith("KI = 0.25, L = 1.5"));
+  EXPECT_EQ(page.SelectedRows(), (std::vector<int>{5}));
+  EXPECT_EQ(Cell(page, 5, kNoteColumn),
+            "Regel nicht anwendbar: für Strecken ohne Ausgleich nicht definiert");
+  EXPECT_TRUE(page.ModelLabel->text().contains("KI = 0.25, L = 1.5;"));
   page.SetModel(std::nullopt);
   EXPECT_EQ(page.Table().rowCount(), 0);
   EXPECT_FALSE(page.CopyButton->isEnabled());

@@ -17,11 +17,12 @@ void AddFit(json& object, const TFitMeasures& fit) {
 }
 
 // Half-widths by parameter name; a parameter the data do not determine is null.
-json IntervalJson(const TRefineResult& r) {
-  const TStructureInfo& info = StructureInfo(r.Model.Kind);
+json IntervalJson(const TCompareRow& row) {
+  const TStructureInfo& info = StructureInfo(row.Refinement->Model.Kind);
+  const auto widths = row.RefinedCi95();
   json ci = json::object();
   for (int32_t i = 0; i < info.ParamCount; ++i)
-    ci[info.ParamNames[i]] = std::isfinite(r.Ci95[i]) ? json(r.Ci95[i]) : json(nullptr);
+    ci[info.ParamNames[i]] = std::isfinite(widths[i]) ? json(widths[i]) : json(nullptr);
   return ci;
 }
 
@@ -31,17 +32,17 @@ json RowJson(const TCompareRow& row) {
     object["error"] = row.Error;
     return object;
   }
-  object["params"] = ModelParamsJson(row.Model);
+  object["params"] = ModelParamsJson(row.MethodPlant());
   AddFit(object, row.Fit);
   if (row.Refined()) {
     const TRefineResult& r = *row.Refinement;
-    json refined{{"params", ModelParamsJson(r.Model)}};
+    json refined{{"params", ModelParamsJson(row.RefinedPlant())}};
     AddFit(refined, r.Fit);
     refined["iterations"] = r.Iterations;
     refined["bound_hit"] = r.BoundHit;
     refined["at_window_edge"] = r.AtWindowEdge;
     if (row.ArxStartWon) refined["start"] = kArxMethod;
-    refined["ci95"] = IntervalJson(r);
+    refined["ci95"] = IntervalJson(row);
     refined["residual_whiteness"] = {{"lags_outside", r.Whiteness.LagsOutside},
                                      {"lags", r.Whiteness.Lags}};
     object["refined"] = refined;
@@ -66,12 +67,13 @@ std::string Cell(std::string text, size_t width) {
 }
 
 // "K ±0.012 T1 ±0.034 Tt ±0.0021"; "?" where the data do not determine it.
-std::string IntervalText(const TRefineResult& r) {
-  const TStructureInfo& info = StructureInfo(r.Model.Kind);
+std::string IntervalText(const TCompareRow& row) {
+  const TStructureInfo& info = StructureInfo(row.Refinement->Model.Kind);
+  const auto widths = row.RefinedCi95();
   std::string text;
   for (int32_t i = 0; i < info.ParamCount; ++i)
     text += std::string(i ? " " : "") + info.ParamNames[i] + " ±" +
-            (std::isfinite(r.Ci95[i]) ? Number("%.2g", r.Ci95[i]) : "?");
+            (std::isfinite(widths[i]) ? Number("%.2g", widths[i]) : "?");
   return text;
 }
 
@@ -102,7 +104,7 @@ void AddComparisonJson(json& report, const std::vector<TCompareRow>& rows) {
   const TCompareRow& best = rows.front();
   json object{{"method", best.Method},
               {"structure", StructureInfo(best.BestModel().Kind).Name},
-              {"params", ModelParamsJson(best.BestModel())}};
+              {"params", ModelParamsJson(best.BestPlant())}};
   AddFit(object, best.BestFit());
   report["best"] = object;
 }
@@ -128,7 +130,7 @@ std::string ValidationTable(const std::vector<TValidation>& validation,
   const TValidation* best = BestValidation(validation);
   for (const TValidation& v : validation) {
     const bool marked = &v == best && !rows.empty() && v.Row != &rows.front();
-    out += "  " + Cell(v.Row->Method, 12) + Cell(ModelFormula(v.Row->Refinement->Model), 46) +
+    out += "  " + Cell(v.Row->Method, 12) + Cell(ModelFormula(v.Row->RefinedPlant()), 46) +
            Cell(Number("%.5g", v.FQS), 12) + Number("%.2f", v.FitPercent) +
            (marked ? "  bestes Modell der Validierung" : "") + "\n";
   }
@@ -142,15 +144,14 @@ std::string ComparisonTable(const std::vector<TCompareRow>& rows) {
   for (const TCompareRow& row : rows) {
     std::string line = "  " + Cell(row.Method, 12);
     if (row.HasModel)
-      line += Cell(ModelFormula(row.Model), 46) + Cell(Number("%.5g", row.Fit.FQS), 12) +
+      line += Cell(ModelFormula(row.MethodPlant()), 46) + Cell(Number("%.5g", row.Fit.FQS), 12) +
               Cell(Number("%.5g", row.Fit.MeanError), 13);
     else
       line += Cell("", 46) + Cell("", 12) + Cell("", 13);
     if (row.Refined())
-      line += Cell(ModelFormula(row.Refinement->Model), 46) +
+      line += Cell(ModelFormula(row.RefinedPlant()), 46) +
               Cell(Number("%.5g", row.Refinement->Fit.FQS), 12) +
-              Cell(std::to_string(row.Refinement->Iterations), 5) +
-              Cell(IntervalText(*row.Refinement), 40);
+              Cell(std::to_string(row.Refinement->Iterations), 5) + Cell(IntervalText(row), 40);
     else
       line += Cell("", 46) + Cell("", 12) + Cell("", 5) + Cell("", 40);
     out += line + Messages(row) + "\n";

@@ -25,8 +25,11 @@ json ModelJson(const TTuningModel& m) {
 }
 
 // Every measure null for an unstable loop. A margin is also null where the
-// loop has none to lose (no phase crossover, no gain crossover).
-json ClosedLoopJson(const TRobustness& r, const TLoopResponse& response) {
+// loop has none to lose (no phase crossover, no gain crossover), Ms_worst where
+// a corner of the box makes the loop unstable.
+json ClosedLoopJson(const TControllerRow& row) {
+  const TRobustness& r = *row.Robustness;
+  const TLoopResponse& response = *row.Response;
   json object{{"stable", r.Stable}};
   const auto measure = [&](const char* key, std::optional<double> value) {
     if (r.Stable && value)
@@ -39,17 +42,25 @@ json ClosedLoopJson(const TRobustness& r, const TLoopResponse& response) {
   measure("iae_setpoint", response.IaeSetpoint);
   measure("iae_load", response.IaeLoad);
   measure("Ms", r.Ms);
+  measure("Ms_worst", row.MsWorst);
   measure("gain_margin", r.GainMargin);
+  measure("gain_margin_db",
+          r.GainMargin ? std::optional(GainMarginDb(*r.GainMargin)) : std::nullopt);
   measure("phase_margin", r.PhaseMargin);
+  measure("u_peak", response.InputPeak);
+  measure("u_tv", response.InputVariation);
   return object;
 }
 
 // A refused rule has "error" and neither settings nor "closed_loop"; Tn is
-// absent for P, Tv for P and PI.
+// absent for P, Tv for P and PI; "overshoot_design" where the rule has one,
+// "tau_c" where SIMC set one.
 json RowJson(const TControllerRow& row) {
   json object{{"rule", RuleName(row.Rule)},
               {"type", ControllerTypeName(row.Type)},
-              {"model", ModelJson(row.Tuning.Model)}};
+              {"purpose", RulePurpose(row.Rule)}};
+  if (const auto overshoot = RuleOvershootDesign(row.Rule)) object["overshoot_design"] = *overshoot;
+  object["model"] = ModelJson(row.Tuning.Model);
   const auto& c = row.Tuning.Controller;
   if (!c) {
     object["error"] = row.Tuning.Refusal;
@@ -58,8 +69,8 @@ json RowJson(const TControllerRow& row) {
   object["Kp"] = c->Kp;
   if (c->Type != TControllerType::kP) object["Tn"] = c->Tn;
   if (c->Type == TControllerType::kPID) object["Tv"] = c->Tv;
-  if (row.Robustness && row.Response)
-    object["closed_loop"] = ClosedLoopJson(*row.Robustness, *row.Response);
+  if (row.Tuning.TauC) object["tau_c"] = *row.Tuning.TauC;
+  if (row.Robustness && row.Response) object["closed_loop"] = ClosedLoopJson(row);
   return object;
 }
 
@@ -82,8 +93,8 @@ TTuneResult TuneBestModel(const std::vector<TCompareRow>& comparison, TBlockStat
   // In measured mode a reverse-acting plant gets controllers of the negative sign.
   if (result.Model)
     result.Rows = state.MeasuredMode && result.Model->Plant.FirstOrder.K < 0
-                      ? TuneReverseActing(result.Model->Plant, tauC)
-                      : TuneControllers(result.Model->Plant, tauC);
+                      ? TuneReverseActing(result.Model->Plant, tauC, result.Model->Box)
+                      : TuneControllers(result.Model->Plant, tauC, result.Model->Box);
   return result;
 }
 
@@ -107,7 +118,10 @@ std::string ControllerTable(const TTuneResult& result) {
   }
   const TDesignModel& m = *result.Model;
   std::string out = "Regler für " + m.Formula + " (" + m.Source + "), Regeln lesen " +
-                    DescriptionText(m.Plant.FirstOrder) + ":\n";
+                    DescriptionText(m.Plant.FirstOrder) + ":\n  Regler " + kControllerFormText +
+                    ", Zeiten in s, Frequenzen in rad/s\n";
+  if (const std::string tauC = TauCText(result.Rows); !tauC.empty()) out += "  " + tauC + "\n";
+  out += "  " + UncertaintyText(m.Box) + "\n";
   for (const auto& line : cells) {
     std::string text = " ";
     for (size_t c = 0; c < line.size(); ++c)
