@@ -184,12 +184,8 @@ TEST(ReadRecording, EveryValueAsTheExtendedParseGivesIt) {
 }
 
 TEST(ReadRecording, EnableGateAsTheExtendedComparison) {
-  const char* values[] = {"2.5",
-                          "2.50000000000000000001",
-                          "2.4999999999999999999",
-                          "2.5000001",
-                          "2.500000000000000000000000000001",
-                          "+2.6",
+  const char* values[] = {"2.5",       "2.50000000000000000001",           "2.4999999999999999999",
+                          "2.5000001", "2.500000000000000000000000000001", "+2.6",
                           "0x1.4p1"};
   for (const char* value : values) {
     SCOPED_TRACE(value);
