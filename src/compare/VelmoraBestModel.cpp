@@ -1,5 +1,6 @@
 #include "compare/VelmoraBestModel.h"
 
+#include "components/OrbFixedMath.h"
 #include "identification/VelmoraNoiseHints.h"
 #include "measurement/VelmoraNoise.h"
 
@@ -54,7 +55,7 @@ std::optional<TStepModel> OvershootSeed(std::span<const float> time, std::span<c
   // A peak in the last tenth is where a ramp or a slow rise ends, no swing.
   const bool early = peak - output.begin() < n - n / 10;
   if (!(beyond > kOvershootSigmas * sigma) || !(peakTime > 0) || !early) return std::nullopt;
-  const double logHeight = std::log(std::min(beyond / level, 0.99));
+  const double logHeight = orb::fixed::Log(std::min(beyond / level, 0.99));
   const double damping = -logHeight / std::sqrt(kPi * kPi + logHeight * logHeight);
   TStepModel seed;
   seed.Kind = TStructureKind::kPT2STt;

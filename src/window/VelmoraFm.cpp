@@ -1,7 +1,7 @@
 #include "window/VelmoraFm.h"
 
 #include "dialogs/VelmoraCurveExport.h"
-#include "dialogs/VelmoraCurves.h"
+#include "state/VelmoraCurves.h"
 
 #include <QAction>
 #include <QButtonGroup>

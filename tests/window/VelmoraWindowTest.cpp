@@ -466,14 +466,14 @@ TEST(VelmoraWindow, NothingOverlapsAtTheMinimumSizeOrMaximised) {
       }
     }
   };
-  std::map<std::string, std::map<const QLabel*, int>> specified;
-  eachPage([&](const std::string& page) { specified[page] = LabelGaps(form); });
+  std::map<std::string, std::map<const QLabel*, int>> gapsAtDesignSize;
+  eachPage([&](const std::string& page) { gapsAtDesignSize[page] = LabelGaps(form); });
   for (QSize size : {QSize(400, 320), QSize(1600, 1200)}) {
     form.resize(size);
     eachPage([&](const std::string& page) {
       SCOPED_TRACE(testing::Message() << size.width() << " wide, page " << page);
       EXPECT_EQ(Overlaps(form), std::vector<std::string>());
-      EXPECT_EQ(LabelGaps(form), specified[page]);
+      EXPECT_EQ(LabelGaps(form), gapsAtDesignSize[page]);
     });
   }
 }
