@@ -142,9 +142,10 @@ void ComparisonAndControllersAtTheFirstAndTheSmallestSize() {
   form.SetActivePageIndex(4);
   form.findChild<QPushButton*>("AllMethodsButton")->click();
   form.findChild<QPushButton*>("RefineButton")->click();
-  if (form.findChild<QTableView*>("CompareTable")->model()->rowCount() != 8 ||
-      form.findChild<QTableView*>("ControllerTable")->model()->rowCount() != 19)
-    return Fail("Vergleich or Regler without their rows");
+  if (form.findChild<QTableView*>("CompareTable")->model()->rowCount() != 8)
+    return Fail("Vergleich does not show eight rows");
+  if (form.findChild<QTableView*>("ControllerTable")->model()->rowCount() != 19)
+    return Fail("Regler does not show nineteen rows");
   const struct {
     const char* Name;
     QSize Size;
@@ -209,7 +210,7 @@ int main(int argc, char** argv) {
   LongestFieldTexts();
   DialogsAndHelp();
   ComparePageWithConstructions();
-  ComparisonAndControllersAtTheFirstAndTheSmallestSize();
   LoggedStepTest();
+  ComparisonAndControllersAtTheFirstAndTheSmallestSize();
   return gFailed ? 1 : 0;
 }
