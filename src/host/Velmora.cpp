@@ -4,6 +4,7 @@
 #include <QThread>
 #include <QToolTip>
 
+#include <malloc.h>
 #include <pthread.h>
 #include <unistd.h>
 
@@ -101,6 +102,13 @@ bool OnApplicationThread(const char* call) {
 // would, keeps every round alike. Inside a loop they are left to it.
 void DeliverPostedEventsWithoutLoop() {
   if (QThread::currentThread()->loopLevel() == 0) QCoreApplication::sendPostedEvents();
+}
+
+// A window takes about a megabyte in many small pieces, which the allocator
+// keeps once they are freed: after the last block of a large model goes, the
+// host would stay at its largest size. Only then is the free memory given back.
+void ReleaseMemoryAfterLastBlock() {
+  if (Blocks().Count() == 0) ::malloc_trim(0);
 }
 
 // Runs an export body; whatever goes wrong stays on our side of the wall.
@@ -226,6 +234,7 @@ void DisposeUserDLL(void* block) {
     QToolTip::hideText();
     velmora::Blocks().Remove(velmora::ReadU32(block, velmora::kWindowSlotOffset), block);
     velmora::DeliverPostedEventsWithoutLoop();
+    velmora::ReleaseMemoryAfterLastBlock();
   });
 }
 

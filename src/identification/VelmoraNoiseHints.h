@@ -24,8 +24,8 @@ inline constexpr const char* kMirroredHint = "negative Verstärkung";
 void AddHint(TBlockState& state, const char* hint);
 void RemoveHint(TBlockState& state, const char* hint);
 
-// The percentage as the German texts write it: two significant digits and a
-// decimal comma ("1,2"), independent of the locale.
+// The percentage with two significant digits and the decimal point of the
+// fields ("1.2"), independent of the locale.
 std::string PercentText(long double relative);
 
 // The hint for a failed analysis, or "" while the noise is tolerable.

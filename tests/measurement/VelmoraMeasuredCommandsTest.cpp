@@ -149,10 +149,11 @@ TEST_F(MeasuredCommands, FailedAnalysisOfANoisyRecordingNamesTheNoise) {
   EXPECT_EQ(state.HintText, "");
 }
 
-TEST(NoiseHints, PercentTextHasTwoDigitsAndADecimalComma) {
-  EXPECT_EQ(PercentText(0.0123L), "1,2");
+// The status bar writes numbers as the fields show them.
+TEST(NoiseHints, PercentTextHasTwoDigitsAndTheFieldsDecimalPoint) {
+  EXPECT_EQ(PercentText(0.0123L), "1.2");
   EXPECT_EQ(PercentText(0.05L), "5");
-  EXPECT_EQ(PercentText(0.002L), "0,2");
+  EXPECT_EQ(PercentText(0.002L), "0.2");
 }
 
 // With the type chosen by hand and no gain found, KS is 0 and every model a

@@ -26,6 +26,7 @@
 #include "window/VelmoraInfoDlg.h"
 #include "window/VelmoraLibrary.h"
 #include "window/VelmoraOptionsDlg.h"
+#include "window/VelmoraViewsBinding.h"
 
 namespace {
 
@@ -123,6 +124,42 @@ void Fail(const std::string& what) {
   gFailed = true;
 }
 
+// "Vergleich" with eight refined methods and "Regler" with its nineteen rows,
+// at the window's first size and at the smallest its layout allows; run under
+// a window manager (Xvfb and openbox) for the frames a user sees.
+void ComparisonAndControllersAtTheFirstAndTheSmallestSize() {
+  velmora::TForm1 form;
+  velmora::AttachViews(form);
+  form.show();
+  velmora::TBlockState& state = form.State();
+  const velmora::TStepModel plant{velmora::TStructureKind::kPT2Tt, 1, {0.8, 4, 1, 2}};
+  for (int i = 0; i < 1000; ++i) {
+    const double t = 40.0 * i / 999;
+    state.FNormTime.Add(t);
+    state.FNormInput.Add(1);
+    state.FNormOutput.Add(velmora::StepResponse(plant, t));
+  }
+  form.SetActivePageIndex(4);
+  form.findChild<QPushButton*>("AllMethodsButton")->click();
+  form.findChild<QPushButton*>("RefineButton")->click();
+  if (form.findChild<QTableView*>("CompareTable")->model()->rowCount() != 8)
+    return Fail("Vergleich does not show eight rows");
+  if (form.findChild<QTableView*>("ControllerTable")->model()->rowCount() != 19)
+    return Fail("Regler does not show nineteen rows");
+  const struct {
+    const char* Name;
+    QSize Size;
+  } sizes[] = {{"default", QSize(565, 527)}, {"minimum", form.minimumSizeHint()}};
+  for (const auto& size : sizes) {
+    form.resize(size.Size);
+    for (int page : {3, 4, 5}) {
+      form.SetActivePageIndex(page);
+      QApplication::processEvents();
+      Save(form, QString("readable-%1-page%2").arg(size.Name).arg(page + 1));
+    }
+  }
+}
+
 // A logger's export of five columns: the column choice, then the working point
 // found on "Signale original" and the normalised response.
 void LoggedStepTest() {
@@ -174,5 +211,6 @@ int main(int argc, char** argv) {
   DialogsAndHelp();
   ComparePageWithConstructions();
   LoggedStepTest();
+  ComparisonAndControllersAtTheFirstAndTheSmallestSize();
   return gFailed ? 1 : 0;
 }
