@@ -9,6 +9,7 @@
 #include "components/OrbMessages.h"
 #include "identification/VelmoraIdent.h"
 #include "identification/VelmoraModelCurve.h"
+#include "state/VelmoraMeasured.h"
 
 namespace {
 
@@ -99,6 +100,23 @@ void AnalysisAndSixMethods(benchmark::State& run) {
   }
 }
 BENCHMARK(AnalysisAndSixMethods)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+
+// The analysis with automatic smoothing on the noisy responses: the smoother,
+// then the low-order models fitted to read the record through.
+void SmoothedAnalysis(benchmark::State& run) {
+  TResponses responses(run.range(0));
+  for (velmora::TBlockState* state : {&responses.Lag, &responses.Oscillation}) {
+    AddNoise(*state, 0.02);
+    state->SmoothCB = true;
+    velmora::UpdateMeasurement(*state);
+  }
+  for (auto _ : run) {
+    velmora::AnalyzeButtonClick(responses.Lag);
+    velmora::AnalyzeButtonClick(responses.Oscillation);
+    benchmark::DoNotOptimize(responses.Lag.FSmoothOutput.Count());
+  }
+}
+BENCHMARK(SmoothedAnalysis)->Arg(3'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
 
 // One model curve of 1 M samples per structure (the argument), by the fast
 // evaluator and, as the reference, by the extended formula per sample.

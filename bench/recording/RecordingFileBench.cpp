@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "state/VelmoraLogFile.h"
 #include "state/VelmoraRecordingFile.h"
 
 extern char** environ;
@@ -41,6 +42,28 @@ std::string RecordingFile(int64_t rows) {
     out = std::to_chars(std::copy_n(",1,", 3, out), out + 40, static_cast<float>(y)).ptr;
     *out++ = '\n';
     std::fwrite(line, 1, out - line, file);
+  }
+  std::fclose(file);
+  return path;
+}
+
+// A step test as logged: a baseline over the first tenth, then a step of 2
+// into a lag of a tenth of the log with a little dead time, with noise.
+std::string StepLogFile(int64_t rows) {
+  const std::string path = (std::filesystem::temp_directory_path() /
+                            ("velmora-bench-log-" + std::to_string(rows) + ".csv"))
+                               .string();
+  if (std::filesystem::exists(path)) return path;
+  std::FILE* file = std::fopen(path.c_str(), "w");
+  std::fputs("time,power,temperature\n", file);
+  uint32_t seed = 1;
+  const double dt = 0.001, step = 0.1 * rows * dt, lag = 0.1 * rows * dt;
+  for (int64_t i = 0; i < rows; ++i) {
+    seed = seed * 1664525u + 1013904223u;
+    const double t = i * dt, tau = t - step - 0.02 * lag;
+    const double y = 20 + (tau > 0 ? 3 * (1 - std::exp(-tau / lag)) : 0) +
+                     0.01 * ((seed >> 8) / 16777216.0 - 0.5);
+    std::fprintf(file, "%.3f,%d,%.7g\n", t, t >= step ? 2 : 0, y);
   }
   std::fclose(file);
   return path;
@@ -90,19 +113,36 @@ void StrtodLoop(benchmark::State& run) {
   run.SetItemsProcessed(run.iterations() * run.range(0));
 }
 
-// `velmora identify` on the file as a process; reports its peak resident
-// memory per row.
-void IdentifyPeakMemory(benchmark::State& run) {
+// The log reader on the same file, columns by name, times checked.
+void ReadLogFile(benchmark::State& run) {
   const std::string path = RecordingFile(run.range(0));
-  long peakKiB = 0;
+  velmora::TLogOptions options;
+  options.Columns = {"time", "input", "output"};
   for (auto _ : run) {
-    char* argv[] = {const_cast<char*>(VELMORA_CLI), const_cast<char*>("identify"),
-                    const_cast<char*>(path.c_str()), const_cast<char*>("--json"), nullptr};
+    const int fd = ::open(path.c_str(), O_RDONLY);
+    const velmora::TLog log = velmora::ReadLog(fd, options);
+    ::close(fd);
+    if (log.Time.size() != static_cast<size_t>(run.range(0))) run.SkipWithError("rows lost");
+  }
+  run.SetItemsProcessed(run.iterations() * run.range(0));
+}
+
+// `velmora identify` on the file as a process, with the options given; reports
+// its peak resident memory, also per row.
+void Identify(benchmark::State& run, std::vector<std::string> options) {
+  const std::string path = StepLogFile(run.range(0));
+  long peakKiB = 0;
+  std::vector<std::string> words{VELMORA_CLI, "identify", path, "--json"};
+  words.insert(words.end(), options.begin(), options.end());
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  for (auto _ : run) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     pid_t child;
-    if (posix_spawn(&child, VELMORA_CLI, &actions, nullptr, argv, environ) != 0) {
+    if (posix_spawn(&child, VELMORA_CLI, &actions, nullptr, argv.data(), environ) != 0) {
       run.SkipWithError("cannot start velmora");
       break;
     }
@@ -121,4 +161,14 @@ void IdentifyPeakMemory(benchmark::State& run) {
 
 BENCHMARK(ReadRecordingFile)->Arg(1'000'000)->Arg(10'000'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(StrtodLoop)->Arg(1'000'000)->Arg(10'000'000)->Unit(benchmark::kMillisecond);
-BENCHMARK(IdentifyPeakMemory)->Arg(10'000'000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(ReadLogFile)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Identify, plain, std::vector<std::string>{})
+    ->Arg(1'000'000)
+    ->Arg(10'000'000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+// A measured log of a million rows against the plain run of the same file.
+BENCHMARK_CAPTURE(Identify, measured, std::vector<std::string>{"--measured"})
+    ->Arg(1'000'000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);

@@ -2,14 +2,17 @@
 // error, never anything else; the lists it fills keep one length; a text read
 // whole and the same bytes read from a file give the same rows. The curve-file
 // reader on the same bytes likewise: samples or its own error, times and values
-// of one length, and a curve read combines with itself.
+// of one length, and a curve read combines with itself. The log reader too:
+// a log whose columns agree, or its own error in both languages.
 #include <unistd.h>
 
 #include <bit>
+#include <cmath>
 #include <string>
 #include <string_view>
 
 #include "FuzzSupport.h"
+#include "state/VelmoraLogFile.h"
 #include "state/VelmoraRecordingFile.h"
 
 namespace {
@@ -30,6 +33,30 @@ bool ReadThroughPipe(std::string_view text, velmora::TRecordingLists& lists) {
   }
   ::close(ends[0]);
   return read;
+}
+
+// The log reader on the same bytes, as it comes and as a German export with
+// the columns by number: columns of one length, finite values, times rising.
+void CheckLog(std::string_view text) {
+  for (const bool german : {false, true}) {
+    velmora::TLogOptions options;
+    options.DecimalComma = german;
+    if (german) options.Columns = {"1", "2", "3"};
+    try {
+      const velmora::TLog log = velmora::ReadLog(text, options);
+      const size_t n = log.Time.size();
+      FUZZ_CHECK(n > 0 && log.Input.size() == n && log.Output.size() == n &&
+                     (log.Enable.empty() || log.Enable.size() == n),
+                 "a log of %zu, %zu and %zu rows", n, log.Input.size(), log.Output.size());
+      for (size_t i = 0; i < n; ++i) {
+        FUZZ_CHECK(std::isfinite(log.Input[i]) && std::isfinite(log.Output[i]),
+                   "row %zu not finite", i);
+        FUZZ_CHECK(i == 0 || log.Time[i] > log.Time[i - 1], "row %zu goes back in time", i);
+      }
+    } catch (const velmora::ERecordingError& error) {
+      FUZZ_CHECK(!error.German().empty(), "no German text for: %s", error.what());
+    }
+  }
 }
 
 }  // namespace
@@ -73,6 +100,7 @@ int FuzzOne(const uint8_t* data, size_t size) {
     FUZZ_CHECK(message.rfind("line ", 0) == 0 || message == "no data rows",
                "curve message without a line: %s", message.c_str());
   }
+  CheckLog(text);
   long double value;
   velmora::ParseNumber(text.substr(0, 64), value);
   return 0;

@@ -16,6 +16,9 @@ namespace {
 // A lag below this part of the step width moves the sampled response by less
 // than a tenth of a step: the samples cannot tell it from a dead time.
 constexpr double kShortLagPart = 0.1;
+// A simpler model is the best one only while its FQS exceeds the lowest by at
+// most this part.
+constexpr long double kMaxFqsExcess = 0.01L;
 
 TStepModel FirstOrder(double gain, double lag, double deadTime) {
   TStepModel model;
@@ -48,7 +51,9 @@ std::optional<TStepModel> OvershootSeed(std::span<const float> time, std::span<c
                                      [&](float a, float b) { return sign * a < sign * b; });
   const double beyond = sign * *peak - level;
   const double peakTime = time[peak - output.begin()];
-  if (!(beyond > kOvershootSigmas * sigma) || !(peakTime > 0)) return std::nullopt;
+  // A peak in the last tenth is where a ramp or a slow rise ends, no swing.
+  const bool early = peak - output.begin() < n - n / 10;
+  if (!(beyond > kOvershootSigmas * sigma) || !(peakTime > 0) || !early) return std::nullopt;
   const double logHeight = std::log(std::min(beyond / level, 0.99));
   const double damping = -logHeight / std::sqrt(kPi * kPi + logHeight * logHeight);
   TStepModel seed;
@@ -118,10 +123,15 @@ void PutSimplestAdequateFirst(std::vector<TCompareRow>& rows, size_t samples, lo
   const long double residual = lowest / static_cast<long double>(samples - lowestParams);
   const long double variance = std::max(sigma * sigma, residual);
   if (!(variance > 0)) return;
+  // On a short record ln N per parameter is a large share of FQS / s^2, and the
+  // criterion alone would accept a clearly worse fit.
+  const auto adequate = [&](const TCompareRow& row) {
+    return row.HasModel && row.BestFit().FQS <= (1 + kMaxFqsExcess) * lowest;
+  };
   auto best = rows.end();
   for (auto it = rows.begin(); it != rows.end(); ++it)
-    if (it->HasModel && (best == rows.end() ||
-                         Criterion(*it, variance, samples) < Criterion(*best, variance, samples)))
+    if (adequate(*it) && (best == rows.end() ||
+                          Criterion(*it, variance, samples) < Criterion(*best, variance, samples)))
       best = it;
   if (best != rows.end()) std::rotate(rows.begin(), best, best + 1);
 }

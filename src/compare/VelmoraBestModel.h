@@ -26,13 +26,14 @@ int32_t FreeParameters(const TStepModel& model);
 // samples), the others keeping their order. s^2 is the noise variance, or the
 // residual variance of the lowest FQS where the models fit worse than the
 // noise, so that a structure is preferred only when it fits significantly
-// better than a simpler one.
+// better than a simpler one. Only rows within 1 % of the lowest FQS compete.
 void PutSimplestAdequateFirst(std::vector<TCompareRow>& rows, size_t samples, long double sigma);
 
-// When the output overshoots its final level by more than the noise band, the
-// oscillating structure is refined whatever the classification said: a P-T2S
-// row without a model gets one seeded from the first overshoot (damping from
-// its height, w0 from its time) and refined. Returns whether it did.
+// When the output overshoots its final level by more than the noise band
+// before its last tenth, the oscillating structure is refined whatever the
+// classification said: a P-T2S row without a model gets one seeded from the
+// first overshoot (damping from its height, w0 from its time) and refined.
+// Returns whether it did.
 bool RefineOvershoot(std::vector<TCompareRow>& rows, std::span<const float> time,
                      std::span<const float> output, long double sigma);
 

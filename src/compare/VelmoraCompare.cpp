@@ -330,7 +330,7 @@ std::vector<TCompareRow> CompareAll(TBlockState& state, bool refine) {
   if (refine) RefineRows(state, rows);
   if (refine && !state.ICB)
     if (auto row = IntegratingRow(state)) rows.push_back(std::move(*row));
-  if (refine && state.MeasuredMode)
+  if (refine && state.MeasuredMode && state.Type1RB)
     RefineOvershoot(rows, CompareTime(state), CompareOutput(state), state.FNoise.Sigma);
   if (state.MeasuredMode) DropShortLags(rows, CompareTime(state), CompareOutput(state));
   SortRows(rows);

@@ -121,8 +121,9 @@ std::string LoadValidationRecording(TBlockState& state, const std::string& path,
 const TValidation* BestValidation(const std::vector<TValidation>& validation);
 
 // The whole command: RunAllMethods, with refine RefineRows and, where the
-// output is not differenced, IntegratingRow, then SortRows; in measured mode an overshoot refined
-// as an oscillation, the short lags dropped and the simplest adequate model first.
+// output is not differenced, IntegratingRow, then SortRows; in measured mode an
+// overshoot of a self-regulating plant refined as an oscillation, the short
+// lags dropped and the simplest adequate model first.
 std::vector<TCompareRow> CompareAll(TBlockState& state, bool refine);
 
 // The normalised samples that FQS and the refinement are measured against.

@@ -1,6 +1,7 @@
 // Plant analysis: classifies the normalised step response (with or without
 // self-regulation, aperiodic or oscillating) and determines the plant gain.
 #include <cmath>
+#include <vector>
 
 #include "components/OrbMessages.h"
 #include "identification/VelmoraFrame.h"
@@ -60,7 +61,17 @@ int MeasuredType(TBlockState& state, const float* y, int32_t n, int decided) {
 
 // Two upward crossings of the last sample's value and two local maxima mark an
 // oscillating response; anything less leaves the oscillation buttons alone.
+// In measured mode a smoothed copy's swings are judged against the noise: an
+// overshoot beyond it marks an oscillating response, the wiggles of the noise
+// that the smoothing left do not.
 void TestOscillation(TBlockState& state, const float* y, int32_t n) {
+  if (state.MeasuredMode && state.SmoothCB && &state.AnalysedOutput() == &state.FSmoothOutput) {
+    const float sign = state.FMirrored ? -1 : 1;
+    std::vector<float> raw(state.FNormOutput.Data(), state.FNormOutput.Data() + n);
+    for (float& v : raw) v *= sign;
+    state.CheckOscillation(OvershootsBeyondNoise(raw.data(), y, n, state.FNoise.Sigma) ? 5 : 4);
+    return;
+  }
   TOscillation oscillation;
   if (ScanOscillation(y, state.FNormTime.Data(), n, oscillation)) state.CheckOscillation(5);
 }

@@ -20,6 +20,8 @@ constexpr int32_t kMaxEqualLags = 6;
 constexpr double kNoiseDeviations = 4;
 // An overshoot stands out of the noise beyond this many deviations.
 constexpr double kOvershootSigmas = 4;
+// The most samples the structures are fitted on.
+constexpr int32_t kMaxFitSamples = 20000;
 
 // Starting models for the structures, from the final level and the mean delay
 // (the area between the final level and the response, over the level): each
@@ -71,15 +73,23 @@ bool SmoothByModel(TBlockState& state) {
   if (!(gain > 0) || !(delay > 0)) return false;
   const bool overshoot = *std::max_element(y.begin(), y.end()) > gain + kOvershootSigmas * sigma;
 
+  // A long record is fitted on every k-th sample and its last: white noise
+  // stays white there, and the structures are told apart as well.
+  const int32_t stride = (n + kMaxFitSamples - 1) / kMaxFitSamples;
+  std::vector<float> fitTime, fitOutput;
+  for (int32_t i = 0; i < n; i += stride) fitTime.push_back(time[i]), fitOutput.push_back(y[i]);
+  if ((n - 1) % stride != 0) fitTime.push_back(time[n - 1]), fitOutput.push_back(y[n - 1]);
+  const size_t m = fitTime.size();
+
   const long double variance = sigma * sigma;
   std::optional<TRefineResult> best;
   for (const TStepModel& seed : Seeds(gain, delay, overshoot)) {
-    TRefineResult r = RefineModel(seed, time, y);
+    TRefineResult r = RefineModel(seed, fitTime, fitOutput);
     if (r.Ok && std::isfinite(r.Fit.FQS) &&
-        (!best || Criterion(r, variance, n) < Criterion(*best, variance, n)))
+        (!best || Criterion(r, variance, m) < Criterion(*best, variance, m)))
       best = std::move(r);
   }
-  const long double noise = n * variance * (1 + kNoiseDeviations * std::sqrt(2.0L / n));
+  const long double noise = m * variance * (1 + kNoiseDeviations * std::sqrt(2.0L / m));
   if (!best || !(best->Fit.FQS <= noise)) return false;
   orb::TSingleList curve;
   float* out = curve.Extend(n);

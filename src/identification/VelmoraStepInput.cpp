@@ -10,7 +10,7 @@ bool IsSingleStep(std::span<const float> input, int32_t& stepIndex) {
   if (input.empty()) return true;  // nothing recorded: the methods' own refusal
   // Values that are not numbers are the methods' own refusal to give.
   const auto finite = [](float v) { return std::isfinite(v); };
-  if (!std::all_of(input.begin(), input.end(), finite)) return true;
+  if (input.empty() || !std::all_of(input.begin(), input.end(), finite)) return true;
   const auto [lo, hi] = std::minmax_element(input.begin(), input.end());
   const double range = static_cast<double>(*hi) - *lo;
   if (!(range > 0)) return true;

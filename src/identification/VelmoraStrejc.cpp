@@ -72,10 +72,12 @@ void StrejcModel(TBlockState& state) {
   const long double tt = state.TtEdit.GetValue();
   const long double t1 = state.T1Edit.GetValue();
   const int32_t n = state.FNormTime.Count();
+  // The markers sit on the response as the views draw it, not on its mirror image.
+  const float sign = state.FMirrored ? -1 : 1;
   state.FMarker1Time = MarkerValue(tt);
-  state.FMarker1Value = state.AnalysedOutput()[0];
+  state.FMarker1Value = sign * state.AnalysedOutput()[0];
   state.FMarker2Time = MarkerValue(tt + t1);
-  state.FMarker2Value = state.AnalysedOutput()[n - 1];
+  state.FMarker2Value = sign * state.AnalysedOutput()[n - 1];
   state.Changed();
   PT1TtModelCommand(state, state.TtEdit, state.T1Edit, state.FQSStrejcEdit,
                     state.MeanErrorStrejcEdit);

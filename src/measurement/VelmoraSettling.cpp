@@ -45,4 +45,25 @@ TSettling AssessSettling(const float* y, int32_t n, long double sigma) {
   return result;
 }
 
+bool OvershootsBeyondNoise(const float* raw, const float* smoothed, int32_t n, long double sigma) {
+  const int32_t tail = std::max(10, n / 10);
+  if (n < 2 * tail || !(sigma > 0)) return false;
+  double level = 0, smoothLevel = 0;
+  for (int32_t i = n - tail; i < n; ++i) level += raw[i], smoothLevel += smoothed[i];
+  level /= tail;
+  smoothLevel /= tail;
+  int32_t peak = 0;
+  for (int32_t i = 1; i < n - tail; ++i)
+    if (smoothed[i] > smoothed[peak]) peak = i;
+  int32_t first = peak, last = peak;
+  while (first > 0 && smoothed[first - 1] > smoothLevel) --first;
+  while (last + 1 < n - tail && smoothed[last + 1] > smoothLevel) ++last;
+  if (!(smoothed[peak] > smoothLevel)) return false;
+  double lobe = 0;
+  for (int32_t i = first; i <= last; ++i) lobe += raw[i];
+  const int32_t m = last - first + 1;
+  const double deviation = static_cast<double>(sigma) * std::sqrt(1.0 / m + 1.0 / tail);
+  return lobe / m - level > kOvershootDeviations * deviation;
+}
+
 }  // namespace velmora

@@ -22,4 +22,14 @@ TSettling AssessSettling(const float* y, int32_t n, long double sigma);
 // bends towards a final value, as no integrating plant does.
 inline constexpr double kNotSettledSlopeRatio = 0.25;
 
+// Whether a smoothed response overshoots its final level beyond the noise:
+// the lobe of the smoothed copy around its highest value, where it lies above
+// the level of its last tenth, is measured on the raw samples, and their mean
+// there must exceed the raw mean of the last tenth by kOvershootDeviations of
+// the difference's deviation (sigma the raw samples' noise). A response
+// without zeros overshoots only when it oscillates.
+bool OvershootsBeyondNoise(const float* raw, const float* smoothed, int32_t n, long double sigma);
+
+inline constexpr double kOvershootDeviations = 5;
+
 }  // namespace velmora

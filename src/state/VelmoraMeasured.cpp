@@ -3,10 +3,13 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <utility>
 
 #include <strings.h>
+#include <unistd.h>
 
+#include "components/OrbUtils.h"
 #include "state/VelmoraRun.h"
 
 namespace velmora {
@@ -69,24 +72,52 @@ namespace {
 template <class Read>
 std::string ReadFile(const std::string& path, Read read) {
   const TRecordingFile file(path);
-  if (file.Descriptor() < 0) return "cannot read " + path + ": " + std::strerror(errno);
+  if (file.Descriptor() < 0)
+    return path + " kann nicht gelesen werden: " + std::strerror(errno) +
+           ". Prüfen Sie Name und Zugriffsrechte.";
   try {
     read(file.Descriptor());
   } catch (const ERecordingError& error) {
-    return path + ": " + error.what();
+    return path + ": " + error.German();
   }
   return "";
 }
 
+constexpr size_t kPeekBytes = 64 * 1024;
+
+std::string ResampledHint(const TResampling& resampled) {
+  return "Ungleichmäßiges Zeitraster (Abweichung bis " +
+         orb::Trim(orb::FormatFloat('g', 0, 3, 100 * resampled.MaxStepDeviation)) +
+         " %): linear auf dt = " + orb::Trim(orb::FormatFloat('g', 0, 6, resampled.Dt)) +
+         " umgerechnet.";
+}
+
 }  // namespace
 
-std::string LoadMeasurementFile(TBlockState& state, const std::string& path) {
+std::string LoadMeasurementFile(TBlockState& state, const std::string& path,
+                                const TLogOptions& options) {
   TRecordingLists recording;
-  std::string error = ReadFile(path, [&](int fd) { ReadRecording(fd, recording); });
+  std::optional<TResampling> resampled;
+  std::string error = ReadFile(path, [&](int fd) {
+    const TLog log = ReadLog(fd, options);
+    resampled = log.Resampled;
+    SendLog(log, recording);
+  });
   if (!error.empty()) return error;
   LoadRecording(state, recording);
   state.RecordingSource = std::filesystem::path(path).filename().string();
+  if (resampled) state.HintText = ResampledHint(*resampled);
+  state.Changed();
   return "";
+}
+
+std::vector<std::string> MeasurementColumns(const std::string& path) {
+  const TRecordingFile file(path);
+  if (file.Descriptor() < 0) return {};
+  std::string head(kPeekBytes, '\0');
+  const ssize_t n = ::read(file.Descriptor(), head.data(), head.size());
+  head.resize(n > 0 ? static_cast<size_t>(n) : 0);
+  return PeekLogColumns(head).Names;
 }
 
 std::string LoadMeasurementFiles(TBlockState& state, const std::string& inputPath,
@@ -99,7 +130,7 @@ std::string LoadMeasurementFiles(TBlockState& state, const std::string& inputPat
   try {
     CombineSimCurves(input, output, recording);
   } catch (const ERecordingError& e) {
-    return inputPath + ", " + outputPath + ": " + e.what();
+    return inputPath + ", " + outputPath + ": " + e.German();
   }
   LoadRecording(state, recording);
   state.RecordingSource = std::filesystem::path(inputPath).filename().string() + ", " +

@@ -4,7 +4,9 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
+#include "state/VelmoraLogFile.h"
 #include "state/VelmoraRecordingFile.h"
 #include "state/VelmoraState.h"
 
@@ -29,16 +31,22 @@ void LoadRecording(TBlockState& state, const TRecordingLists& recording);
 // 1) or last sample (cursor 2), so both read values of the recording.
 void KeepCursorsInside(TBlockState& state);
 
-// "Messung laden…": reads a recording file with the reader of `velmora
-// identify` and puts it in place of a run. A file that cannot be opened or is
-// malformed changes nothing; the result is then the command line's one-line
-// error without its "velmora: " (else "").
-std::string LoadMeasurementFile(TBlockState& state, const std::string& path);
+// "Messung laden…": reads a recording file with the log reader of `velmora
+// identify` (the columns chosen, a German export as it is, irregular times
+// resampled) and puts it in place of a run. A file that cannot be opened or is
+// malformed changes nothing; the result is then a one-line German error that
+// names the file and the line and says what to do (else "").
+std::string LoadMeasurementFile(TBlockState& state, const std::string& path,
+                                const TLogOptions& options = {});
+
+// The column names a choice offers for the file (its header, else numbers),
+// from its first 64 KiB; none when it cannot be read.
+std::vector<std::string> MeasurementColumns(const std::string& path);
 
 // "Messung laden…" with two curve files (.SIM): the first holds the input, the
 // second the output, with the same times. Either file unreadable or malformed,
-// or times that differ, change nothing; the result is then a one-line error
-// (else "").
+// or times that differ, change nothing; the result is then a one-line German
+// error (else "").
 std::string LoadMeasurementFiles(TBlockState& state, const std::string& inputPath,
                                  const std::string& outputPath);
 

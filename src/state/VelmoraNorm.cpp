@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "state/VelmoraMeasured.h"
+#include "state/VelmoraWorkingPoint.h"
 
 namespace velmora {
 
@@ -114,11 +115,26 @@ void Button2Click(TBlockState& state, int tag) {
     default:
       break;
   }
+  NormaliseAndShow(state);
+}
+
+void NormaliseAndShow(TBlockState& state) {
   Normalise(state);
   for (std::string& caption : state.PageControl2Captions)
     if (!caption.empty()) caption[0] = state.ICB ? 'I' : 'P';
   state.Changed();
   state.Repaint(kPaintBox1 | kPaintBox2 | kPaintBox3);
+}
+
+void WorkingPointButtonClick(TBlockState& state) {
+  if (state.FRecTime.Count() == 0) return;
+  const TWorkingPoint point = FindWorkingPoint(state);
+  SetExactValue(state.tStartEdit, point.T1);
+  SetExactValue(state.tEndEdit, point.T2);
+  SetExactValue(state.InOffsetEdit, point.InOffset);
+  SetExactValue(state.OutOffsetEdit, point.OutOffset);
+  state.HintText = point.Baseline ? "" : kNoBaselineHint;
+  NormaliseAndShow(state);
 }
 
 void OutEditChange(TBlockState& state) {

@@ -16,6 +16,17 @@ void Normalise(TBlockState& state);
 // identification sub-pages and repaints.
 void Button2Click(TBlockState& state, int tag);
 
+// Normalises, renames the identification sub-pages and repaints, as every
+// "Norm." button does after taking its value.
+void NormaliseAndShow(TBlockState& state);
+
+// "Arbeitspunkt automatisch": the time window and both offsets found from the
+// recorded signals, shown at full precision (so they are used as found, not
+// as a rounded display), then normalised as by the "Norm." buttons. A log
+// without a baseline keeps the input offset and says so in the hint panel.
+// Without samples nothing changes.
+void WorkingPointButtonClick(TBlockState& state);
+
 // KSEdit := OutEdit / InEdit whenever the text of either changes.
 void OutEditChange(TBlockState& state);
 

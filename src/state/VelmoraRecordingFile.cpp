@@ -53,32 +53,49 @@ bool OnSingleBoundary(double d, float f) {
   return d == (static_cast<double>(f) + static_cast<double>(next)) / 2;  // exact
 }
 
-bool SingleColumn(std::string_view token, float& value) {
+// Clears finite for NaN and infinities, which only the words "nan" and "inf"
+// give: the fast parser takes no value beyond the double range.
+bool SingleColumn(std::string_view token, float& value, bool& finite) {
   double fast;
   if (FastDouble(token, fast)) {
     const float single = static_cast<float>(fast);
     if (!OnSingleBoundary(fast, single)) {
       value = single;
+      finite = finite && !std::isinf(fast);
       return true;
     }
   }
   long double exact;
   if (!ParseNumber(token, exact)) return false;
   value = static_cast<float>(exact);
+  finite = finite && std::isfinite(exact);
   return true;
 }
 
 // 2.5 is a double too, so only a double equal to it needs the extended value.
-bool EnableColumn(std::string_view token, bool& enabled) {
+bool EnableColumn(std::string_view token, bool& enabled, bool& finite) {
   double fast;
   if (FastDouble(token, fast) && fast != 2.5) {
     enabled = fast > 2.5;
+    finite = finite && !std::isinf(fast);
     return true;
   }
   long double exact;
   if (!ParseNumber(token, exact)) return false;
   enabled = exact > 2.5L;
+  finite = finite && std::isfinite(exact);
   return true;
+}
+
+const char* const kNotANumberGerman =
+    "keine Zahl. Erwartet werden Zahlen mit \".\" als Dezimaltrennzeichen; prüfen Sie die Zeile.";
+const char* const kTimeNotFiniteGerman =
+    "die Zeit ist keine endliche Zahl. Korrigieren oder entfernen Sie die Zeile.";
+
+std::string ColumnCountGerman(size_t count) {
+  return std::to_string(count) +
+         " Spalten, erwartet werden 3 oder 4 (Zeit, Eingang, Ausgang[, Freigabe]). Wählen Sie "
+         "die Spalten aus oder entfernen Sie die übrigen.";
 }
 
 // The time only counts for the step width (the first two rows) and must be finite.
@@ -102,8 +119,8 @@ class TLineSplitter {
   size_t Lines() const { return line_; }
 
  protected:
-  [[noreturn]] void Fail(const std::string& what) const {
-    throw ERecordingError("line " + std::to_string(line_) + ": " + what);
+  [[noreturn]] void Fail(const std::string& english, const std::string& german) const {
+    FailLine(line_, english, german);
   }
 
   size_t line_ = 0;
@@ -147,14 +164,18 @@ void ReadBlocks(int fd, Reader& reader) {
   for (;;) {
     const ssize_t n = ::read(fd, buffer.data() + kept, buffer.size() - kept);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) throw ERecordingError(std::string("cannot read: ") + std::strerror(errno));
+    if (n < 0)
+      throw ERecordingError(
+          std::string("cannot read: ") + std::strerror(errno),
+          std::string("Die Datei kann nicht gelesen werden: ") + std::strerror(errno));
     const char* end = buffer.data() + kept + n;
     const char* rest = reader.Feed(buffer.data(), end, n == 0);
     if (n == 0) break;
     kept = static_cast<size_t>(end - rest);
     if (kept == buffer.size())
-      throw ERecordingError("line " + std::to_string(reader.Lines() + 1) + ": longer than " +
-                            std::to_string(kBlock) + " characters");
+      FailLine(reader.Lines() + 1, "longer than " + std::to_string(kBlock) + " characters",
+               "länger als " + std::to_string(kBlock) +
+                   " Zeichen. Ist das wirklich eine Messdatei mit einer Zeile je Messpunkt?");
     std::memmove(buffer.data(), rest, kept);
   }
   reader.Finish();
@@ -194,20 +215,26 @@ void TReader::Line(std::string_view line) {
   }
   TRecordingSample sample;
   long double time = 0;
+  bool finite = true;
   const bool numeric = TimeColumn(columns[0], rows_ < 2, time) &&
-                       (count < 2 || SingleColumn(columns[1], sample.Input)) &&
-                       (count < 3 || SingleColumn(columns[2], sample.Output)) &&
-                       (count < 4 || EnableColumn(columns[3], sample.Enabled));
+                       (count < 2 || SingleColumn(columns[1], sample.Input, finite)) &&
+                       (count < 3 || SingleColumn(columns[2], sample.Output, finite)) &&
+                       (count < 4 || EnableColumn(columns[3], sample.Enabled, finite));
   if (!numeric && headerAllowed_) {
     headerAllowed_ = false;
     return;
   }
   headerAllowed_ = false;
-  if (!numeric) Fail("not a number");
+  if (!numeric) Fail("not a number", kNotANumberGerman);
   if (count < 3 || count > 4)
-    Fail("expected 3 or 4 columns (time, input, output[, enable]), found " + std::to_string(count));
-  if (!std::isfinite(time)) Fail("the time is not a finite number");
-  if (rows_ > 0 && static_cast<float>(time) < lastTime_) Fail("the time runs backwards");
+    Fail("expected 3 or 4 columns (time, input, output[, enable]), found " + std::to_string(count),
+         ColumnCountGerman(count));
+  if (!std::isfinite(time)) Fail("the time is not a finite number", kTimeNotFiniteGerman);
+  if (!finite) FailNotFinite(line_);
+  if (rows_ > 0 && static_cast<float>(time) < lastTime_)
+    Fail("the time runs backwards",
+         "die Zeit läuft rückwärts. Sortieren Sie die Zeilen nach der Zeit oder teilen Sie die "
+         "Datei in ihre Läufe.");
   lastTime_ = static_cast<float>(time);
   Row(sample, time);
 }
@@ -226,12 +253,16 @@ void TReader::Flush() {
 }
 
 void TReader::Finish() {
-  if (rows_ == 0) throw ERecordingError("no data rows");
+  if (rows_ == 0) FailNoRows();
   if (rows_ == 1) sink_.Start(0);
   Flush();
 }
 
 constexpr int kSimHeaderLines = 8;
+const char* const kSimHeaderEnglish = "expected 8 lines of project information starting with '!'";
+const char* const kSimHeaderGerman =
+    "erwartet werden 8 Zeilen Projektinformation, die mit \"!\" beginnen. Ist das eine "
+    "Kurvendatei (.SIM)?";
 
 class TSimReader : public TLineSplitter<TSimReader> {
  public:
@@ -239,10 +270,8 @@ class TSimReader : public TLineSplitter<TSimReader> {
 
   void Line(std::string_view line);
   void Finish() const {
-    if (line_ < kSimHeaderLines)
-      throw ERecordingError("line " + std::to_string(line_ + 1) +
-                            ": expected 8 lines of project information starting with '!'");
-    if (curve_.Time.empty()) throw ERecordingError("no data rows");
+    if (line_ < kSimHeaderLines) FailLine(line_ + 1, kSimHeaderEnglish, kSimHeaderGerman);
+    if (curve_.Time.empty()) FailNoRows();
   }
 
  private:
@@ -264,18 +293,21 @@ void TSimReader::Line(std::string_view line) {
     ++count;
   }
   if (count == 0) return;
-  if (count != 2) Fail("expected 2 columns (time, value), found " + std::to_string(count));
+  if (count != 2)
+    Fail("expected 2 columns (time, value), found " + std::to_string(count),
+         std::to_string(count) + " Spalten, erwartet werden 2 (Zeit, Wert).");
   long double time = 0;
   float value = 0;
-  if (!ParseNumber(columns[0], time) || !SingleColumn(columns[1], value)) Fail("not a number");
-  if (!std::isfinite(time)) Fail("the time is not a finite number");
+  bool finite = true;
+  if (!ParseNumber(columns[0], time) || !SingleColumn(columns[1], value, finite))
+    Fail("not a number", kNotANumberGerman);
+  if (!std::isfinite(time)) Fail("the time is not a finite number", kTimeNotFiniteGerman);
   curve_.Time.push_back(time);
   curve_.Values.push_back(value);
 }
 
 void TSimReader::Header(std::string_view line) {
-  if (line.empty() || line[0] != '!')
-    Fail("expected 8 lines of project information starting with '!'");
+  if (line.empty() || line[0] != '!') Fail(kSimHeaderEnglish, kSimHeaderGerman);
   line.remove_prefix(line.size() > 1 && line[1] == ' ' ? 2 : 1);
   const std::string text(line);
   const size_t number = line_;
@@ -318,6 +350,30 @@ long double CurveStepWidth(const std::vector<long double>& time) {
 
 }  // namespace
 
+void FailLine(size_t line, const std::string& english, const std::string& german) {
+  throw ERecordingError("line " + std::to_string(line) + ": " + english,
+                        "Zeile " + std::to_string(line) + ": " + german);
+}
+
+const char* const kNotFiniteGerman =
+    "keine endliche Zahl (NaN oder unendlich). Korrigieren oder entfernen Sie die Zeile; fehlt "
+    "dort ein Messwert, ist das eine Lücke in der Aufzeichnung.";
+
+void FailNotFinite(size_t line) {
+  FailLine(line, "not a finite number", kNotFiniteGerman);
+}
+
+void FailNoRows() {
+  throw ERecordingError("no data rows",
+                        "Die Datei enthält keine Datenzeilen. Erwartet wird je Zeile Zeit, "
+                        "Eingang, Ausgang[, Freigabe].");
+}
+
+TValueCheck CheckValue(std::string_view token, long double& value) {
+  if (!ParseNumber(token, value)) return TValueCheck::NotANumber;
+  return std::isfinite(value) ? TValueCheck::Ok : TValueCheck::NotFinite;
+}
+
 bool ParseNumber(std::string_view token, long double& value) {
   if (token.empty() || token.size() > kMaxToken) return false;
   char text[kMaxToken + 1];
@@ -352,13 +408,20 @@ void ReadSimCurve(int fd, TSimCurve& curve) {
 
 void CombineSimCurves(const TSimCurve& input, const TSimCurve& output, TRecordingLists& lists) {
   const size_t n = input.Time.size();
+  const std::string lengths = std::to_string(n) + " und " + std::to_string(output.Time.size());
   if (output.Time.size() != n)
     throw ERecordingError("the curves differ in length: " + std::to_string(n) + " and " +
-                          std::to_string(output.Time.size()) + " samples");
+                              std::to_string(output.Time.size()) + " samples",
+                          "Die Kurven sind verschieden lang (" + lengths +
+                              " Werte). Wählen Sie zwei Kurven desselben Laufs.");
   for (size_t i = 0; i < n; ++i)
     if (input.Time[i] != output.Time[i])
       throw ERecordingError("the times differ at sample " + std::to_string(i + 1) + " (line " +
-                            std::to_string(i + 1 + kSimHeaderLines) + ")");
+                                std::to_string(i + 1 + kSimHeaderLines) + ")",
+                            "Die Zeiten der Kurven unterscheiden sich bei Wert " +
+                                std::to_string(i + 1) + " (Zeile " +
+                                std::to_string(i + 1 + kSimHeaderLines) +
+                                "). Wählen Sie zwei Kurven desselben Laufs.");
   lists.StepWidth = CurveStepWidth(input.Time);
   const auto count = static_cast<int32_t>(n);
   std::copy_n(input.Values.data(), count, lists.Input.Extend(count));

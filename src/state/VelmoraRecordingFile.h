@@ -24,11 +24,32 @@
 
 namespace velmora {
 
-// A malformed or unreadable recording; the message names the line where there is one.
+// A malformed or unreadable recording; the message names the line where there
+// is one. what() is the command line's English text; German() says the same,
+// and what to do about it, for the window and the host.
 class ERecordingError : public std::runtime_error {
  public:
-  using std::runtime_error::runtime_error;
+  ERecordingError(const std::string& english, std::string german)
+      : std::runtime_error(english), german_(std::move(german)) {}
+  const std::string& German() const { return german_; }
+
+ private:
+  std::string german_;
 };
+
+// The one rule for a value in any reader of recordings (the command line, the
+// window, the host's replay): a number in the C locale that is finite. NaN and
+// infinities are numbers that are refused, so a line holding them is never
+// taken for a header.
+enum class TValueCheck { Ok, NotANumber, NotFinite };
+TValueCheck CheckValue(std::string_view token, long double& value);
+// What every reader says of such a value, after the line's number.
+extern const char* const kNotFiniteGerman;
+
+// The errors for one line, in both languages.
+[[noreturn]] void FailLine(size_t line, const std::string& english, const std::string& german);
+[[noreturn]] void FailNotFinite(size_t line);
+[[noreturn]] void FailNoRows();
 
 // One data row as the block keeps it.
 struct TRecordingSample {
@@ -47,7 +68,7 @@ class IRecordingSink {
 };
 
 // Reads the whole recording. Throws ERecordingError for a malformed line, a
-// time that is not finite, a read error, or a file without data rows.
+// value that is not finite, a read error, or a file without data rows.
 void ReadRecording(int fd, IRecordingSink& sink);
 void ReadRecording(std::string_view text, IRecordingSink& sink);
 

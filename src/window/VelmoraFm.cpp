@@ -333,6 +333,7 @@ QWidget* TForm1::CreateOriginalPage() {
             [this, tag = row.Tag] { RunCommand([tag](TBlockState& s) { Button2Click(s, tag); }); });
     grid->addWidget(button, row.Row, column + 2);
   }
+  grid->addWidget(WorkingPointButton(group), 2, 3, 1, 3);
   grid->addWidget(LoadMeasurementButton(group), 2, 7, 1, 2);
   grid->setColumnStretch(9, 1);
   layout->addWidget(group);

@@ -92,8 +92,9 @@ class TForm1 : public QWidget, public IBlockView {
   // "Messung laden…": the file dialog, then LoadMeasurement; for two curve
   // files a question which of them holds the input.
   void LoadMeasurementClick();
-  // Puts the recording file in place of a run; a bad file is told in a
-  // message box and changes nothing.
+  // Puts the recording file in place of a run, its columns chosen first when
+  // it has more than three; a bad file is told in a message box and changes
+  // nothing.
   void LoadMeasurement(const std::string& path);
   // The same for two curve files: the input's and the output's.
   void LoadMeasurement(const std::string& inputPath, const std::string& outputPath);
@@ -137,6 +138,7 @@ class TForm1 : public QWidget, public IBlockView {
   void AddHintPanel();
   void ShowMeasuredState();
   QPushButton* LoadMeasurementButton(QWidget* parent);
+  QPushButton* WorkingPointButton(QWidget* parent);
   QRadioButton* Radio(const char* name, const char* caption, QButtonGroup* group, QWidget* parent);
   void RunCommand(const std::function<void(TBlockState&)>& command);
 

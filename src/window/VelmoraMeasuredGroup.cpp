@@ -3,21 +3,27 @@
 // "Glätten", in the status bar a panel for the hints the commands give on
 // noisy data.
 #include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStatusBar>
+#include <optional>
 #include <vector>
 
 #include "components/OrbString.h"
 #include "dialogs/OrbFileDlg.h"
 #include "state/VelmoraMeasured.h"
+#include "state/VelmoraNorm.h"
 #include "window/VelmoraFm.h"
 #include "window/VelmoraFormLayout.h"
 #include "window/fields/OrbFieldEdit.h"
@@ -51,6 +57,57 @@ class THintPanel : public QLabel {
   void Elide() { setText(fontMetrics().elidedText(hint_, Qt::ElideRight, contentsRect().width())); }
   QString hint_;
 };
+// The first column whose name contains one of the words, else the fallback.
+int Guess(const std::vector<std::string>& names, std::initializer_list<const char*> words,
+          int fallback) {
+  for (size_t i = 0; i < names.size(); ++i)
+    for (const char* word : words)
+      if (QString::fromStdString(names[i]).contains(word, Qt::CaseInsensitive))
+        return static_cast<int>(i);
+  return fallback;
+}
+
+// "Spalten wählen": which columns hold time, input, output and the enable
+// input. Returns the 1-based numbers, or nothing when the user cancels.
+std::optional<std::vector<std::string>> ChooseColumns(const std::vector<std::string>& names,
+                                                      QWidget* parent) {
+  QDialog dialog(parent);
+  dialog.setObjectName("ColumnDialog");
+  dialog.setWindowTitle("Spalten wählen");
+  auto* form = new QFormLayout(&dialog);
+  form->addRow(new QLabel(
+      QString("Die Datei hat %1 Spalten. Welche enthalten die Messung?").arg(names.size()),
+      &dialog));
+  QStringList items;
+  for (size_t i = 0; i < names.size(); ++i)
+    items << QString("%1: %2").arg(i + 1).arg(QString::fromStdString(names[i]));
+  const auto addBox = [&](const char* label, const char* name, bool none, int current) {
+    auto* box = new QComboBox(&dialog);
+    box->setObjectName(name);
+    if (none) box->addItem("(keine)");
+    box->addItems(items);
+    box->setCurrentIndex(current);
+    form->addRow(label, box);
+    return box;
+  };
+  QComboBox* time = addBox("Zeit", "TimeColumn", false, Guess(names, {"zeit", "time"}, 0));
+  QComboBox* input = addBox("Eingang", "InputColumn", false, 1);
+  QComboBox* output = addBox("Ausgang", "OutputColumn", false, 2);
+  // A fourth column of exactly four is the enable input, as in a plain recording.
+  QComboBox* enable = addBox("Freigabe", "EnableColumn", true, names.size() == 4 ? 4 : 0);
+  auto* buttons = new QDialogButtonBox(&dialog);
+  buttons->addButton("Laden", QDialogButtonBox::AcceptRole)->setDefault(true);
+  buttons->addButton("Abbrechen", QDialogButtonBox::RejectRole);
+  QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+  QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+  form->addRow(buttons);
+  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+  std::vector<std::string> columns;
+  for (const QComboBox* box : {time, input, output})
+    columns.push_back(std::to_string(box->currentIndex() + 1));
+  if (enable->currentIndex() > 0) columns.push_back(std::to_string(enable->currentIndex()));
+  return columns;
+}
 }  // namespace
 
 QWidget* TForm1::CreateMeasuredGroup(QWidget* parent) {
@@ -127,9 +184,27 @@ void TForm1::LoadMeasurementClick() {
   if (ask.clickedButton() == second) LoadMeasurement(files[1], files[0]);
 }
 
+QPushButton* TForm1::WorkingPointButton(QWidget* parent) {
+  auto* button = new QPushButton("Arbeitspunkt automatisch", parent);
+  button->setObjectName("WorkingPointButton");
+  button->setToolTip(
+      "Sprung, Zeitfenster und Offsets aus den aufgezeichneten Signalen ermitteln: die "
+      "Offsets sind die Mittelwerte vor dem Sprung, das Fenster reicht bis zur nächsten "
+      "Änderung des Eingangs");
+  connect(button, &QPushButton::clicked, this, [this] { RunCommand(WorkingPointButtonClick); });
+  return button;
+}
+
 void TForm1::LoadMeasurement(const std::string& path) {
-  RunCommand([&path](TBlockState& state) {
-    const std::string error = LoadMeasurementFile(state, path);
+  TLogOptions options;
+  const std::vector<std::string> names = MeasurementColumns(path);
+  if (names.size() > 3) {
+    const auto columns = ChooseColumns(names, this);
+    if (!columns) return;
+    options.Columns = *columns;
+  }
+  RunCommand([&path, &options](TBlockState& state) {
+    const std::string error = LoadMeasurementFile(state, path, options);
     if (!error.empty()) orb::MessageSink().ShowMessageBox(error, "Fehler", orb::kMbIconStop);
   });
 }

@@ -70,6 +70,10 @@ TEST(SimplestAdequate, ExtraParametersMustPayForThemselves) {
     EXPECT_EQ(rows.front().Method, first);
     EXPECT_EQ(rows.back().Method, "Naslin");
   }
+  // 100 samples: the criterion alone would take the simpler fit 2 % worse.
+  std::vector<TCompareRow> shortRecord{Row("ThalLarsen", three, 0.98L), Row("Strejc", lag, 1)};
+  PutSimplestAdequateFirst(shortRecord, 100, 0.1L);
+  EXPECT_EQ(shortRecord.front().Method, "ThalLarsen");
 }
 
 class BestModel : public test::TIdentFixture {};

@@ -213,6 +213,17 @@ TEST_F(LoadMeasurement, FileTakesThePlaceOfARun) {
   EXPECT_EQ(state.KSEdit.GetValue(), 0) << "results cleared as by a run";
   EXPECT_EQ(state.StatusText, "Fertig.");
 
+  EXPECT_TRUE(state.HintText.empty());
+
+  // Irregular times are resampled, and the hint panel says so.
+  const std::string irregular =
+      Write("irregular.csv", "0 0 0\n1 1 1\n2 1 2\n3.5 1 3.5\n4.5 1 4.5\n");
+  EXPECT_EQ(LoadMeasurementFile(state, irregular), "");
+  EXPECT_EQ(state.FRecTime.Count(), 5);
+  EXPECT_EQ(state.FRecOutput.GetValue(3), 3);
+  EXPECT_EQ(state.HintText,
+            "Ungleichmäßiges Zeitraster (Abweichung bis 50 %): linear auf dt = 1 umgerechnet.");
+
   // With the enable option on, the low rows are left out as in a run.
   state.FEnableInput = true;
   EXPECT_EQ(LoadMeasurementFile(state, path), "");
@@ -230,9 +241,14 @@ TEST_F(LoadMeasurement, BadFileChangesNothing) {
   const std::string missing = ::testing::TempDir() + "no-such-recording.csv";
   const std::string malformed = Write("bad.csv", "time,input,output\n0,0,0\n0.1,x,1\n");
   const std::string empty = Write("empty.csv", "# nothing\n\n");
-  for (const TRow& row : {TRow{"missing", missing, "cannot read " + missing + ": "},
-                          TRow{"malformed", malformed, malformed + ": line 3: "},
-                          TRow{"no rows", empty, empty + ": no data rows"}}) {
+  const std::string nan = Write("nan.csv", "time,input,output\n0,0,0\n0.1,1,nan\n");
+  const std::string gap = Write("gap.csv", "Zeit;Eingang;Ausgang\n0;0;0\n0,1;1;\n");
+  for (const TRow& row :
+       {TRow{"missing", missing, missing + " kann nicht gelesen werden: "},
+        TRow{"malformed", malformed, malformed + ": Zeile 3: „x“ ist keine Zahl. Prüfen Sie"},
+        TRow{"no rows", empty, empty + ": Die Datei enthält keine Datenzeilen"},
+        TRow{"NaN", nan, nan + ": Zeile 3: keine endliche Zahl (NaN oder unendlich). Korrigieren"},
+        TRow{"gap", gap, gap + ": Zeile 3: die Spalte Ausgang ist leer, eine Lücke"}}) {
     SCOPED_TRACE(row.Name);
     Before();
     const std::string error = LoadMeasurementFile(state, row.Path);
@@ -348,20 +364,23 @@ TEST_F(LoadCurveFiles, BadFilesChangeNothing) {
   const std::string later = Write("later.sim", header + "0 1\r\n0.6 2\r\n1 3\r\n");
   const std::string shorter = Write("shorter.sim", header + "0 1\r\n0.5 2\r\n");
   for (const TRow& row : {
-           TRow{"missing", good, missing, "cannot read " + missing + ": "},
+           TRow{"missing", good, missing, missing + " kann nicht gelesen werden: "},
            TRow{"short header", shortHeader, good,
-                shortHeader + ": line 3: expected 8 lines of project information"},
+                shortHeader + ": Zeile 3: erwartet werden 8 Zeilen Projektinformation"},
            TRow{"no header", good, noHeader,
-                noHeader + ": line 1: expected 8 lines of project information"},
-           TRow{"no samples", good, onlyHeader, onlyHeader + ": no data rows"},
-           TRow{"not a number", letters, good, letters + ": line 10: not a number"},
-           TRow{"three columns", columns, good, columns + ": line 9: expected 2 columns"},
+                noHeader + ": Zeile 1: erwartet werden 8 Zeilen Projektinformation"},
+           TRow{"no samples", good, onlyHeader,
+                onlyHeader + ": Die Datei enthält keine Datenzeilen"},
+           TRow{"not a number", letters, good, letters + ": Zeile 10: keine Zahl"},
+           TRow{"three columns", columns, good,
+                columns + ": Zeile 9: 3 Spalten, erwartet werden 2"},
            TRow{"infinite time", good, infinite,
-                infinite + ": line 10: the time is not a finite number"},
+                infinite + ": Zeile 10: die Zeit ist keine endliche Zahl"},
            TRow{"other times", good, later,
-                good + ", " + later + ": the times differ at sample 2 (line 10)"},
+                good + ", " + later +
+                    ": Die Zeiten der Kurven unterscheiden sich bei Wert 2 (Zeile 10)"},
            TRow{"other length", shorter, good,
-                shorter + ", " + good + ": the curves differ in length: 2 and 3 samples"},
+                shorter + ", " + good + ": Die Kurven sind verschieden lang (2 und 3 Werte)"},
        }) {
     SCOPED_TRACE(row.Name);
     Before();

@@ -105,6 +105,7 @@ TEST_F(MeasuredMode, ReverseActingPlantIsMirrored) {
   EXPECT_NEAR(static_cast<double>(state.T1Edit.GetValue()), 3.0, 0.1);
   ASSERT_EQ(state.FModelOutput.Count(), state.FNormOutput.Count());
   EXPECT_LT(state.FModelOutput[599], -1.9f);
+  EXPECT_LT(state.FMarker2Value, -1.9f);  // on the response as drawn
   EXPECT_LT(state.FQSStrejcEdit.GetValue(), 0.01L);
 }
 
@@ -131,6 +132,25 @@ TEST_F(MeasuredMode, RecordNoModelExplainsKeepsTheSmoother) {
   state.SmoothCB = true;
   RunRecording(state, rows);
   EXPECT_FALSE(SmoothByModel(state));
+}
+
+// With a smoothed copy that no model replaces (a fixed width), measured mode
+// judges swings against the noise: a damping of 0.5 with dead time at 2 %
+// noise oscillates, a P-T2 and a P-T4-Tt do not, over several noise draws.
+TEST_F(MeasuredMode, SwingsAreJudgedAgainstTheNoise) {
+  const TPlantKind damped{"P-T2S 0.5", 1,    1,
+                          30,          true, [](long double t) { return Oscillation(t, 0.5L, 1); }};
+  for (const TPlantKind& plant : {damped, PlantKinds()[1], PlantKinds()[4]})
+    for (unsigned seed : {1u, 2u, 3u}) {
+      SCOPED_TRACE(plant.Name + " seed " + std::to_string(seed));
+      TBlockState measured;
+      measured.MeasuredMode = measured.SmoothCB = true;
+      measured.SmoothWidth = 50;
+      RunRecording(measured, MakeRecording(plant, 0.02, 3000, seed, {1, 1000}));
+      AnalyzeButtonClick(measured);
+      EXPECT_TRUE(measured.Type1RB);
+      EXPECT_EQ(measured.Type5RB, plant.Oscillating);
+    }
 }
 
 // A smoothed copy whose rise starts with a jump from the level before its

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tools/VelmoraProcess.h"
+
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -23,17 +25,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct TResult {
-  int Status = -1;
-  std::string Out, Err;
-};
-
-std::string Slurp(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using velmora::testing::Slurp;
+using velmora::testing::TResult;
 
 void Spit(const fs::path& path, const std::string& text) {
   std::ofstream(path, std::ios::binary) << text;

@@ -59,11 +59,9 @@ TEST(ReadRecording, SeparatorsCommentsHeaderAndLineEnds) {
   }
 }
 
-TEST(ReadRecording, NonFiniteSignalsAreData) {
-  const TRecordingLists lists = Read("0 nan inf\n1 -inf 1\n");
-  ASSERT_EQ(lists.Input.Count(), 2);
-  EXPECT_TRUE(std::isnan(lists.Input[0]));
-  EXPECT_TRUE(std::isinf(lists.Input[1]));
+TEST(ReadRecording, NonFiniteSignalsAreRefused) {
+  EXPECT_THROW(Read("0 nan inf\n1 -inf 1\n"), ERecordingError);
+  EXPECT_THROW(Read("0 0 0 nan\n"), ERecordingError);  // the enable input too
 }
 
 TEST(ReadRecording, ErrorsNameTheLine) {
@@ -190,7 +188,6 @@ TEST(ReadRecording, EnableGateAsTheExtendedComparison) {
                           "2.50000000000000000001",
                           "2.4999999999999999999",
                           "2.5000001",
-                          "nan",
                           "2.500000000000000000000000000001",
                           "+2.6",
                           "0x1.4p1"};

@@ -4,9 +4,12 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <cmath>
 #include <fstream>
 #include <string>
@@ -104,8 +107,59 @@ TEST(VelmoraMeasuredWindow, MessungLadenTakesAFileAndRefusesABadOne) {
   std::ofstream(bad) << "time,input,output\n0,0,0\n0.1,1,oops\n";
   form.LoadMeasurement(bad);
   ASSERT_EQ(boxes.Shown.size(), 1u);
-  EXPECT_EQ(boxes.Shown[0].rfind("Fehler: " + bad + ": line 3: ", 0), 0u) << boxes.Shown[0];
+  EXPECT_EQ(boxes.Shown[0].rfind("Fehler: " + bad + ": Zeile 3: „oops“ ist keine Zahl.", 0), 0u)
+      << boxes.Shown[0];
   EXPECT_EQ(form.State().FRecTime.Count(), 3) << "the data before stay";
+}
+
+// A logger's export: five columns, a German decimal comma, the columns chosen
+// in the dialog; then the working point found by the button.
+TEST(VelmoraMeasuredWindow, MessungLadenOffersTheColumnsAndFindsTheWorkingPoint) {
+  TForm1 form;
+  TBoxes boxes;
+  orb::TScopedMessageSink scoped(&boxes);
+  const std::string log = ::testing::TempDir() + "window-log.csv";
+  {
+    std::ofstream out(log);
+    out << "Nr;Zeit;Heizung;Temperatur;Umgebung\n";
+    for (int i = 0; i < 200; ++i) {
+      const double t = 0.5 * i, rise = t < 10 ? 0 : 1 - std::exp(-(t - 10) / 8);
+      out << i << ";" << t << ";" << (t < 10 ? 0 : 40) << ";" << 299.53 + 12 * rise << ";21\n";
+    }
+  }
+  std::string german;
+  {
+    std::ifstream in(log);
+    for (char c; in.get(c);) german += c == '.' ? ',' : c;
+  }
+  std::ofstream(log) << german;
+  bool offered = false;
+  QTimer::singleShot(0, [&] {
+    auto* dialog = form.findChild<QDialog*>("ColumnDialog");
+    ASSERT_NE(dialog, nullptr);
+    offered = true;
+    auto* time = dialog->findChild<QComboBox*>("TimeColumn");
+    EXPECT_EQ(time->currentText(), "2: Zeit") << "the time column is guessed by its name";
+    time->setCurrentIndex(1);
+    dialog->findChild<QComboBox*>("InputColumn")->setCurrentIndex(2);
+    dialog->findChild<QComboBox*>("OutputColumn")->setCurrentIndex(3);
+    dialog->accept();
+  });
+  form.LoadMeasurement(log);
+  EXPECT_TRUE(offered);
+  EXPECT_TRUE(boxes.Shown.empty()) << boxes.Shown.front();
+  ASSERT_EQ(form.State().FRecTime.Count(), 200);
+  EXPECT_EQ(form.State().FRecInput.GetValue(199), 40);
+
+  auto* button = form.findChild<QPushButton*>("WorkingPointButton");
+  ASSERT_NE(button, nullptr);
+  EXPECT_EQ(button->text(), "Arbeitspunkt automatisch");
+  button->click();
+  EXPECT_EQ(form.State().tStartEdit.GetValue(), 9.5L);
+  EXPECT_EQ(form.State().OutOffsetEdit.GetValue(), 299.53L)
+      << "the offset as found, not as rounded";
+  EXPECT_NEAR(form.State().FNormOutput[0], 0,
+              2e-5f);  // within half a unit of the samples' last place
 }
 
 TEST(VelmoraMeasuredWindow, MessungLadenTakesTwoCurveFiles) {
@@ -132,7 +186,7 @@ TEST(VelmoraMeasuredWindow, MessungLadenTakesTwoCurveFiles) {
   ASSERT_TRUE(orb::WriteSimFile(out, shorter, form.State().FRecOutput, {}, error)) << error;
   other.LoadMeasurement(in, out);
   ASSERT_EQ(boxes.Shown.size(), 1u);
-  EXPECT_NE(boxes.Shown[0].find("differ in length"), std::string::npos) << boxes.Shown[0];
+  EXPECT_NE(boxes.Shown[0].find("verschieden lang"), std::string::npos) << boxes.Shown[0];
   EXPECT_EQ(other.State().FRecTime.Count(), 600) << "the data before stay";
 }
 

@@ -5,11 +5,17 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTextStream>
+#include <QTimer>
+#include <cmath>
 #include <random>
 
 #include "compare/VelmoraCompare.h"
@@ -112,5 +118,45 @@ TEST(VelmoraWindowScreenshots, ComparePageWithConstructions) {
         table->selectRow(row);
     QApplication::processEvents();
     EXPECT_FALSE(QImage(Save(form, QString("compare-") + method)).isNull());
+  }
+}
+
+// A logger's export of five columns: the column choice, then the working point
+// found on "Signale original" and the normalised response.
+TEST(VelmoraWindowScreenshots, LoggedStepTest) {
+  const QString log = QDir::temp().absoluteFilePath("velmora-screenshot-log.csv");
+  {
+    QFile file(log);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    QTextStream out(&file);
+    out << "Nr;Zeit;Heizung;Temperatur;Umgebung\n";
+    for (int i = 0; i < 400; ++i) {
+      const double t = 0.5 * i, rise = t < 20 ? 0 : 1 - std::exp(-(t - 22) / 25);
+      const double y = 299.53 + 12 * std::max(rise, 0.0) + 0.05 * std::sin(1.7 * i * i);
+      out << QString("%1;%2;%3;%4;21\n")
+                 .arg(i)
+                 .arg(t)
+                 .arg(t < 20 ? 0 : 40)
+                 .arg(y, 0, 'f', 3)
+                 .replace('.', ',');
+    }
+  }
+  velmora::TForm1 form;
+  form.show();
+  QTimer::singleShot(0, [&] {
+    auto* dialog = form.findChild<QDialog*>("ColumnDialog");
+    ASSERT_NE(dialog, nullptr);
+    dialog->findChild<QComboBox*>("InputColumn")->setCurrentIndex(2);
+    dialog->findChild<QComboBox*>("OutputColumn")->setCurrentIndex(3);
+    Save(*dialog, "columns");
+    dialog->accept();
+  });
+  form.LoadMeasurement(QFile::encodeName(log).toStdString());
+  ASSERT_EQ(form.State().FRecTime.Count(), 400);
+  form.findChild<QPushButton*>("WorkingPointButton")->click();
+  for (const int page : {0, 1}) {
+    form.PageControl1->setCurrentIndex(page);
+    QApplication::processEvents();
+    Save(form, QString("log%1").arg(page + 1));
   }
 }

@@ -7,6 +7,8 @@
 #include <numbers>
 #include <sstream>
 
+#include "state/VelmoraRecordingFile.h"
+
 namespace velmora::host {
 
 namespace {
@@ -159,14 +161,19 @@ std::vector<TSample> ReadMeasurementFile(const std::string& path) {
     if (columns.empty() || columns.front().front() == '#') continue;
     TSample row;
     long double* targets[] = {&row.Time, &row.Input, &row.Output, &row.Enable};
-    bool numeric = true;
-    for (std::size_t c = 0; c < columns.size() && c < 4; ++c)
-      numeric = numeric && ParseNumber(columns[c], *targets[c]);
+    // The block's rule for values: NaN and infinities are numbers that are refused.
+    bool numeric = true, finite = true;
+    for (std::size_t c = 0; c < columns.size() && c < 4; ++c) {
+      const TValueCheck check = CheckValue(columns[c], *targets[c]);
+      numeric = numeric && check != TValueCheck::NotANumber;
+      finite = finite && check == TValueCheck::Ok;
+    }
     const bool header = !numeric && headerAllowed;
     headerAllowed = false;
     if (header) continue;
     const std::string where = path + ":" + std::to_string(number) + ": ";
     if (!numeric) throw EPlantError(where + "keine Zahl");
+    if (!finite) throw EPlantError(where + kNotFiniteGerman);
     if (columns.size() < 3 || columns.size() > 4)
       throw EPlantError(where + "erwartet werden die Spalten Zeit, Eingang, Ausgang[, Enable]");
     rows.push_back(row);

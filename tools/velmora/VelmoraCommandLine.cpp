@@ -42,6 +42,57 @@ CLI::Validator Seconds() {
 }
 }  // namespace
 
+// --columns, --decimal-comma, --offsets, --window, --measured and --summary.
+void AddLogOptions(CLI::App& identify, TCommandLine& line) {
+  TIdentifyOptions& options = line.Identify;
+  identify
+      .add_option_function<std::string>(
+          "--columns",
+          [&options](const std::string& text) {
+            options.Columns.clear();
+            std::stringstream list(text);
+            for (std::string entry; std::getline(list, entry, ',');)
+              options.Columns.push_back(entry);
+          },
+          "TIME,INPUT,OUTPUT[,ENABLE]: the columns by header name or 1-based number")
+      ->check(CLI::Validator(
+          [](std::string& text) {
+            size_t entries = 1;
+            for (const char c : text) entries += c == ',';
+            const bool empty = text.empty() || text.front() == ',' || text.back() == ',' ||
+                               text.find(",,") != std::string::npos;
+            return (entries == 3 || entries == 4) && !empty
+                       ? std::string()
+                       : "three or four columns TIME,INPUT,OUTPUT[,ENABLE]: " + text;
+          },
+          "TIME,INPUT,OUTPUT[,ENABLE]"));
+  identify.add_flag("--decimal-comma", options.DecimalComma,
+                    "read the file as a German export: ';' between fields, ',' as decimal mark");
+  const auto autoOnly = CLI::IsMember({"auto"});
+  identify
+      .add_option_function<std::string>(
+          "--offsets", [&options](const std::string&) { options.OffsetsAuto = true; },
+          "auto: the offsets are the means before the step")
+      ->check(autoOnly);
+  identify
+      .add_option_function<std::string>(
+          "--window", [&options](const std::string&) { options.WindowAuto = true; },
+          "auto: the window from the step to where the input changes again")
+      ->check(autoOnly);
+  identify.add_flag("--measured", options.Measured,
+                    "a measured log: --offsets auto --window auto --smooth auto --compare "
+                    "--refine, in measured mode (an unsettled response is self-regulating, a "
+                    "falling one is mirrored)");
+  identify.add_option("--summary", line.Summary,
+                      "write one row per file (type, gain, best model, FQS, hints) as CSV here");
+}
+
+void ApplyMeasured(TCommandLine& line, bool smoothGiven) {
+  line.Identify.OffsetsAuto = line.Identify.WindowAuto = true;
+  if (!smoothGiven) line.Identify.Smooth = kAutoWidth;
+  line.Compare = line.Refine = true;
+}
+
 bool ParseFiniteNumber(const std::string& text, long double& value) {
   return ParseNumber(text, value) && std::isfinite(value);
 }
@@ -67,7 +118,9 @@ void AddCommands(CLI::App& app, TCommandLine& line) {
   auto* identify = line.IdentifyCommand =
       app.add_subcommand("identify", "identify a recorded step response");
   TIdentifyOptions& options = line.Identify;
-  identify->add_option("FILE", line.File, "recording: time, input, output[, enable] per row");
+  identify->add_option("FILE", line.Files,
+                       "recordings: time, input, output[, enable] per row; several give one "
+                       "JSON object per line");
   identify->add_flag("--demo", line.Demo, "use the built-in demo recording instead of FILE");
   identify
       ->add_option_function<std::string>(
@@ -113,9 +166,6 @@ void AddCommands(CLI::App& app, TCommandLine& line) {
                                                 : "auto, off or a width >= 1: " + text;
           },
           "auto|off|WIDTH"));
-  identify->add_flag("--measured", options.Measured,
-                     "measured mode: an unsettled response is self-regulating, a falling one "
-                     "is mirrored");
   identify->add_flag("--compare", line.Compare, "run every method and rank the models");
   identify->add_flag("--refine", line.Refine, "with --compare, refine each model by least squares");
   auto* tune = identify->add_flag("--tune", line.Tune,
@@ -133,9 +183,12 @@ void AddCommands(CLI::App& app, TCommandLine& line) {
       ->needs(tune);
   identify->add_option("--validate", line.Validate,
                        "validate the refined models on this second recording");
-  identify->callback([&line] {
-    if (!line.Demo && line.File.empty()) throw CLI::RequiredError("FILE");
-    if (line.Demo && !line.File.empty()) throw CLI::ExcludesError("--demo", "FILE");
+  AddLogOptions(*identify, line);
+  identify->callback([&line, identify] {
+    if (!line.Demo && line.Files.empty()) throw CLI::RequiredError("FILE");
+    if (line.Demo && !line.Files.empty()) throw CLI::ExcludesError("--demo", "FILE");
+    if (!line.Files.empty()) line.File = line.Files.front();
+    if (line.Identify.Measured) ApplyMeasured(line, identify->count("--smooth") > 0);
   });
 
   auto* simulate = app.add_subcommand("simulate", "unit-step response of a transfer function");

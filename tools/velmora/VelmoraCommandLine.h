@@ -3,6 +3,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <CLI/CLI.hpp>
 
@@ -13,7 +14,9 @@ namespace velmora {
 
 struct TCommandLine {
   CLI::App* IdentifyCommand = nullptr;  // parsed when this subcommand was given
-  std::string File;
+  std::string File;                     // the first of Files
+  std::vector<std::string> Files;       // several: one JSON object per line
+  std::optional<std::string> Summary;   // the audit table of every file, as CSV
   bool Demo = false, Json = false;
   TIdentifyOptions Identify;
   std::optional<std::string> Plots;
@@ -31,6 +34,13 @@ struct TCommandLine {
 
 // Adds both subcommands to the application; parsing fills the value.
 void AddCommands(CLI::App& app, TCommandLine& line);
+
+// The options of real logs, read before the run like FILE.
+void AddLogOptions(CLI::App& identify, TCommandLine& line);
+
+// --measured: the offsets and the window found, smoothing on unless --smooth
+// says otherwise, every method compared and refined.
+void ApplyMeasured(TCommandLine& line, bool smoothGiven);
 
 // A number as the options take it: the C locale, the whole text, finite.
 bool ParseFiniteNumber(const std::string& text, long double& value);

@@ -8,6 +8,7 @@
 #include "identification/VelmoraMethods.h"
 #include "state/VelmoraNorm.h"
 #include "state/VelmoraRun.h"
+#include "state/VelmoraWorkingPoint.h"
 #include "tools/velmora/VelmoraOutputFile.h"
 
 namespace velmora {
@@ -59,6 +60,17 @@ void PressNorm(TBlockState& state, const std::optional<std::string>& text, orb::
   Button2Click(state, tag);
 }
 
+// The same for an offset, used as typed: the button would take the value the
+// offset field displays in three digits, so 299.53 would shift the output by
+// 0.47. The field shows the value in the digits it takes to read it back.
+void PressNormExactly(TBlockState& state, const std::optional<std::string>& text,
+                      orb::TRealEdit& cursorField, orb::TRealEdit& offsetField) {
+  if (!text) return;
+  cursorField.SetText(*text);
+  SetExactValue(offsetField, cursorField.GetValue());
+  NormaliseAndShow(state);
+}
+
 void SelectType(TBlockState& state, const std::string& type) {
   if (type == "mit")
     state.CheckPlantType(1);
@@ -68,6 +80,45 @@ void SelectType(TBlockState& state, const std::string& type) {
     state.CheckPlantType(3);
   else
     throw std::invalid_argument("unknown plant type '" + type + "' (mit, ohne or unbekannt)");
+}
+
+// A value typed into a cursor field, read back through it: the number the
+// field takes, at full precision.
+long double Typed(orb::TRealEdit& field, const std::string& text) {
+  field.SetText(text);
+  return field.GetValue();
+}
+
+// The normalisation of a measured log: the window and the offsets found, any
+// of them replaced by a value given, each used exactly.
+TUsedWorkingPoint NormaliseFound(TBlockState& state, const TIdentifyOptions& options) {
+  const long double givenIn = options.InOffset ? Typed(state.In1CursorEdit, *options.InOffset) : 0;
+  state.InOffsetEdit.SetValue(givenIn);
+  const TWorkingPoint found = FindWorkingPoint(state);
+  TUsedWorkingPoint used{found.TStep, givenIn, 0, 0, 0, false};
+  if (options.WindowAuto) {
+    used.T1 = found.T1;
+    used.T2 = found.T2;
+  } else {
+    used.T1 = state.tStartEdit.GetValue();
+    used.T2 = state.tEndEdit.GetValue();
+  }
+  if (options.T1) used.T1 = Typed(state.t1CursorEdit, *options.T1);
+  if (options.T2) used.T2 = Typed(state.t2CursorEdit, *options.T2);
+  if (options.OffsetsAuto) {
+    used.InOffset = options.InOffset ? givenIn : found.InOffset;
+    used.OutOffset = found.OutOffset;
+    used.Auto = !options.InOffset && !options.OutOffset;
+    if (!found.Baseline) state.FHints.emplace_back(kNoBaselineHint);
+  }
+  if (options.OutOffset) used.OutOffset = Typed(state.Out1CursorEdit, *options.OutOffset);
+  SetExactValue(state.tStartEdit, used.T1);
+  SetExactValue(state.tEndEdit, used.T2);
+  SetExactValue(state.InOffsetEdit, used.InOffset);
+  SetExactValue(state.OutOffsetEdit, used.OutOffset);
+  state.ICB = options.Integral;
+  NormaliseAndShow(state);
+  return used;
 }
 
 std::vector<const TMethod*> SelectedMethods(const std::vector<std::string>& names) {
@@ -88,8 +139,9 @@ void AddMenuCurves(const TBlockState& state, const std::string& dir, TOutputSet&
 }
 }  // namespace
 
-void RunIdentify(TBlockState& state, const TRecordingSource& recording,
-                 const TIdentifyOptions& options, TMessageCollector& messages) {
+std::optional<TUsedWorkingPoint> RunIdentify(TBlockState& state, const TRecordingSource& recording,
+                                             const TIdentifyOptions& options,
+                                             TMessageCollector& messages) {
   const auto methods = SelectedMethods(options.Methods);
   if (options.Type) SelectType(state, *options.Type);  // validates before anything runs
 
@@ -100,13 +152,18 @@ void RunIdentify(TBlockState& state, const TRecordingSource& recording,
   messages.Command = "run";
   RunRecording(state, recording, options);
   messages.Command = "normalisation";
-  PressNorm(state, options.T1, state.t1CursorEdit, 1);
-  PressNorm(state, options.T2, state.t2CursorEdit, 2);
-  PressNorm(state, options.InOffset, state.In1CursorEdit, 3);
-  PressNorm(state, options.OutOffset, state.Out1CursorEdit, 5);
-  if (options.Integral) {
-    state.ICB = true;
-    Button2Click(state, 0);
+  std::optional<TUsedWorkingPoint> used;
+  if ((options.OffsetsAuto || options.WindowAuto) && state.FRecTime.Count() > 0) {
+    used = NormaliseFound(state, options);
+  } else {
+    PressNorm(state, options.T1, state.t1CursorEdit, 1);
+    PressNorm(state, options.T2, state.t2CursorEdit, 2);
+    PressNormExactly(state, options.InOffset, state.In1CursorEdit, state.InOffsetEdit);
+    PressNormExactly(state, options.OutOffset, state.Out1CursorEdit, state.OutOffsetEdit);
+    if (options.Integral) {
+      state.ICB = true;
+      Button2Click(state, 0);
+    }
   }
   messages.Command = "analysis";
   AnalyzeButtonClick(state);
@@ -124,9 +181,10 @@ void RunIdentify(TBlockState& state, const TRecordingSource& recording,
           PathInFolder(*options.CurvesDir, "model-" + std::string(method->Name) + ".sim"),
           state.FModelTime, state.FModelOutput);
   }
-  if (!options.CurvesDir) return;
+  if (!options.CurvesDir) return used;
   AddMenuCurves(state, *options.CurvesDir, curves);
   if (!curves.Commit()) throw EOutputError(curves.Error());
+  return used;
 }
 
 nlohmann::ordered_json JsonReport(const TBlockState& state, const TMessageCollector& messages) {

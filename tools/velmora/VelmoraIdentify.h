@@ -26,8 +26,20 @@ struct TIdentifyOptions {
   std::optional<std::string> CurvesDir;
   // --smooth: absent for "off", kAutoWidth for "auto", else the width in samples.
   std::optional<int32_t> Smooth;
-  // --measured: the block's measured mode for real logs.
+  // Real logs, read before the run: the columns by name or number, a German
+  // export forced, and the working point and time window found from the
+  // recorded signals. With either found, given offsets and window limits are
+  // used at full precision. Measured sets the block's measured mode.
+  std::vector<std::string> Columns;
+  bool DecimalComma = false;
+  bool OffsetsAuto = false, WindowAuto = false;
   bool Measured = false;
+};
+
+// The working point a run used: found, typed, or both.
+struct TUsedWorkingPoint {
+  long double TStep = 0, InOffset = 0, OutOffset = 0, T1 = 0, T2 = 0;
+  bool Auto = false;  // the offsets are the ones found
 };
 
 // Collects every message box with the command that showed it.
@@ -46,9 +58,11 @@ using TRecordingSource = std::function<void(IRecordingSink&)>;
 
 // Runs the recording and the commands. Throws std::invalid_argument for an
 // unknown method or plant type name, the source's ERecordingError, and
-// EOutputError when the curves cannot be written (then none is).
-void RunIdentify(TBlockState& state, const TRecordingSource& recording,
-                 const TIdentifyOptions& options, TMessageCollector& messages);
+// EOutputError when the curves cannot be written (then none is). With the
+// offsets or the window found automatically, returns the working point.
+std::optional<TUsedWorkingPoint> RunIdentify(TBlockState& state, const TRecordingSource& recording,
+                                             const TIdentifyOptions& options,
+                                             TMessageCollector& messages);
 
 nlohmann::ordered_json JsonReport(const TBlockState& state, const TMessageCollector& messages);
 std::string TextReport(const TBlockState& state, const TMessageCollector& messages,

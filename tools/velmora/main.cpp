@@ -19,6 +19,7 @@
 #include "tools/velmora/VelmoraCommandLine.h"
 #include "tools/velmora/VelmoraCompareReport.h"
 #include "tools/velmora/VelmoraOutputFile.h"
+#include "tools/velmora/VelmoraRecordingLog.h"
 #include "tools/velmora/VelmoraTuneReport.h"
 #include "views/qt/VelmoraControllerPlot.h"
 #include "views/qt/VelmoraViewsQt.h"
@@ -103,10 +104,16 @@ std::vector<velmora::TValidation> ValidateOn(const std::string& file,
   quiet.CurvesDir.reset();
   velmora::TMessageCollector messages;
   try {
+    std::optional<velmora::TLog> log;  // a log is read as the first one is
+    if (velmora::UsesLogReader(options, recording.Descriptor()))
+      log = velmora::ReadLogDescriptor(recording.Descriptor(), options);
     velmora::RunIdentify(
         second,
         [&](velmora::IRecordingSink& sink) {
-          velmora::ReadRecording(recording.Descriptor(), sink);
+          if (log)
+            velmora::SendLog(*log, sink);
+          else
+            velmora::ReadRecording(recording.Descriptor(), sink);
         },
         quiet, messages);
   } catch (const velmora::ERecordingError& e) {
@@ -115,28 +122,37 @@ std::vector<velmora::TValidation> ValidateOn(const std::string& file,
   return velmora::Validate(state, rows, second);
 }
 
-int Identify(const velmora::TCommandLine& line) {
-  const std::string& file = line.File;
+// One file's report, as JSON or as text; the one-line error of a file that
+// could not be run ("" when it ran).
+struct TFileRun {
+  nlohmann::ordered_json Json;
+  std::string Text;
+};
+
+std::string RunFile(const velmora::TCommandLine& line, const std::string& file, bool json,
+                    TFileRun& out) {
   const bool demo = line.Demo;
   const std::optional<std::string>& plots = line.Plots;
   const std::string name = demo ? std::string("demo") : velmora::QuotedName(file);
   const std::string demoText = demo ? velmora::DemoRecording() : std::string();
   velmora::TRecordingFile recording(demo ? std::string() : file);
-  if (!demo && recording.Descriptor() < 0) {
-    std::cerr << "velmora: cannot read " << velmora::QuotedName(file) << ": "
-              << std::strerror(errno) << "\n";
-    return 2;
-  }
+  if (!demo && recording.Descriptor() < 0)
+    return "cannot read " + velmora::QuotedName(file) + ": " + std::strerror(errno);
   try {
     const TIdentifyOptions& resolved = line.Identify;
     CreateFolder(resolved.CurvesDir);
     CreateFolder(plots);
+    std::optional<velmora::TLog> log;
+    if (!demo && velmora::UsesLogReader(resolved, recording.Descriptor()))
+      log = velmora::ReadLogDescriptor(recording.Descriptor(), resolved);
     velmora::TBlockState state;
     velmora::TMessageCollector messages;
-    velmora::RunIdentify(
+    const auto point = velmora::RunIdentify(
         state,
         [&](velmora::IRecordingSink& sink) {
-          if (demo)
+          if (log)
+            velmora::SendLog(*log, sink);
+          else if (demo)
             velmora::ReadRecording(demoText, sink);
           else
             velmora::ReadRecording(recording.Descriptor(), sink);
@@ -155,34 +171,78 @@ int Identify(const velmora::TCommandLine& line) {
       if (!tuned->Model) messages.Entries.push_back({"tune", velmora::kNoTuneModelText});
     }
     if (plots) WritePlotImages(state, *plots, comparison, tuned);
-    if (line.Json) {
-      auto report = velmora::JsonReport(state, messages);
-      if (comparison) velmora::AddComparisonJson(report, *comparison);
-      if (tuned) velmora::AddControllerJson(report, *tuned);
-      if (validation) velmora::AddValidationJson(report, *validation, *comparison);
-      // Typed field texts need not be UTF-8: they are printed with U+FFFD.
-      std::cout << report.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace)
-                << "\n";
+    const velmora::TLog* read = log ? &*log : nullptr;
+    if (json) {
+      out.Json = velmora::JsonReport(state, messages);
+      velmora::AddLogJson(out.Json, read, point);
+      if (comparison) velmora::AddComparisonJson(out.Json, *comparison);
+      if (tuned) velmora::AddControllerJson(out.Json, *tuned);
+      if (validation) velmora::AddValidationJson(out.Json, *validation, *comparison);
     } else {
-      std::cout << velmora::TextReport(state, messages, resolved);
+      out.Text =
+          velmora::LogReportLines(read, point) + velmora::TextReport(state, messages, resolved);
       if (comparison)
-        std::cout << "\n"
-                  << velmora::ComparisonTable(*comparison)
-                  << velmora::NotSettledNote(state, *comparison);
-      if (tuned) std::cout << "\n" << velmora::ControllerTable(*tuned);
-      if (validation) std::cout << "\n" << velmora::ValidationTable(*validation, *comparison);
+        out.Text += "\n" + velmora::ComparisonTable(*comparison) +
+                    velmora::NotSettledNote(state, *comparison);
+      if (tuned) out.Text += "\n" + velmora::ControllerTable(*tuned);
+      if (validation) out.Text += "\n" + velmora::ValidationTable(*validation, *comparison);
     }
   } catch (const velmora::ERecordingError& e) {
-    std::cerr << "velmora: " << name << ": " << e.what() << "\n";
-    return 2;
+    return name + ": " + e.what();
   } catch (const std::invalid_argument& e) {
-    std::cerr << "velmora: " << e.what() << "\n";
-    return 2;
+    return e.what();
   } catch (const velmora::EOutputError& e) {
-    std::cerr << "velmora: " << e.what() << "\n";
+    return e.what();
+  }
+  return "";
+}
+
+// Typed field texts need not be UTF-8: they are printed with U+FFFD.
+std::string Dump(const nlohmann::ordered_json& json, int indent) {
+  return json.dump(indent, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+}
+
+int Identify(const velmora::TCommandLine& line) {
+  TFileRun run;
+  const std::string error = RunFile(line, line.File, line.Json, run);
+  if (!error.empty()) {
+    std::cerr << "velmora: " << error << "\n";
     return 2;
   }
+  if (line.Json)
+    std::cout << Dump(run.Json, 2) << "\n";
+  else
+    std::cout << run.Text;
   return 0;
+}
+
+// Several files, or an audit: one JSON object per line, each with its file
+// first, and the summary table of them all. A file that fails is a line with
+// its error, and the status 2 at the end.
+int IdentifyAll(const velmora::TCommandLine& line) {
+  int status = 0;
+  std::vector<velmora::TSummaryRow> rows;
+  for (const std::string& file : line.Files) {
+    TFileRun run;
+    const std::string error = RunFile(line, file, true, run);
+    nlohmann::ordered_json object{{"file", file}};
+    if (error.empty()) {
+      object.update(run.Json);
+      rows.push_back(velmora::SummaryRow(file, run.Json));
+    } else {
+      object["error"] = error;
+      rows.push_back(velmora::SummaryErrorRow(file, error));
+      std::cerr << "velmora: " << error << "\n";
+      status = 2;
+    }
+    std::cout << Dump(object, -1) << "\n";
+  }
+  std::string error;
+  if (line.Summary && !velmora::WriteOutputFile(*line.Summary, velmora::SummaryCsv(rows), error)) {
+    std::cerr << "velmora: " << error << "\n";
+    return 2;
+  }
+  return status;
 }
 
 // A report that did not reach standard output (a full disk, a closed
@@ -221,7 +281,9 @@ int Main(int argc, char** argv) {
   }
   const TFamilyModules family;
   velmora::RemoveTemporariesOnSignals();
-  if (*line.IdentifyCommand) return CheckStandardOutput(Identify(line));
+  if (*line.IdentifyCommand)
+    return CheckStandardOutput(line.Files.size() > 1 || line.Summary ? IdentifyAll(line)
+                                                                     : Identify(line));
   return CheckStandardOutput(velmora::RunSimulate(line.Simulate));
 }
 

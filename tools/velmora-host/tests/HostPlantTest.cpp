@@ -171,10 +171,10 @@ TEST(HostReplay, ReadsTheMeasurementFormat) {
   struct {
     const char* Text;
     const char* Message;
-  } const bad[] = {{"0 1 2\n1 x 3\n", ":2: keine Zahl"},
-                   {"0 1\n", ":1: erwartet"},
-                   {"0 1 2 3 4\n", ":1: erwartet"},
-                   {"# nur Kommentar\n", "keine Datenzeilen"}};
+  } const bad[] = {
+      {"0 1 2\n1 x 3\n", ":2: keine Zahl"},     {"0 1\n", ":1: erwartet"},
+      {"0 1 2 3 4\n", ":1: erwartet"},          {"# nur Kommentar\n", "keine Datenzeilen"},
+      {"0 nan 2\n", ":1: keine endliche Zahl"}, {"0 1 2\n1 1 -inf\n", ":2: keine endliche Zahl"}};
   for (const auto& b : bad) {
     SCOPED_TRACE(b.Text);
     std::ofstream(path) << b.Text;

@@ -1,0 +1,149 @@
+#include "state/VelmoraWorkingPoint.h"
+
+#include <locale.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+#include "components/OrbUtils.h"
+
+namespace velmora {
+
+const char* const kNoBaselineHint =
+    "Kein Ruhewert vor dem Sprung: der Ausgangsoffset ist der Anfangswert der Antwort, der "
+    "Eingangsoffset der angegebene.";
+
+namespace {
+
+// Samples after the step that give its level: enough to outvote noise, few
+// enough to end before a short pulse does.
+constexpr int32_t kLevelSamples = 9;
+
+long double Mean(const float* x, int32_t from, int32_t to) {
+  long double sum = 0;
+  for (int32_t i = from; i < to; ++i) sum += x[i];
+  return to > from ? sum / (to - from) : 0;
+}
+
+// The first sample from `from` on that lies farther than half of `change` from `level`.
+int32_t FirstBeyondHalf(const float* x, int32_t from, int32_t n, long double level,
+                        long double change) {
+  for (int32_t i = from; i < n; ++i)
+    if (std::fabs(x[i] - level) > std::fabs(change) / 2) return i;
+  return n;
+}
+
+long double LargestChange(const float* x, int32_t n, long double level) {
+  long double change = 0;
+  for (int32_t i = 0; i < n; ++i)
+    if (std::fabs(x[i] - level) > std::fabs(change)) change = x[i] - level;
+  return change;
+}
+
+// The step index: a first pass from the first sample, a second from the mean
+// level before the first pass's step, so a noisy first sample does not move it.
+// A change of the input within this many noise deviations is no step: a log
+// that starts at the step has a noisy input that never leaves its level.
+constexpr long double kStepOverNoise = 10;
+
+int32_t StepIndex(const float* input, int32_t n) {
+  int32_t step = n;
+  long double level = input[0];
+  const long double noise = EstimateNoiseSigma(input, n);
+  for (int pass = 0; pass < 2; ++pass) {
+    const long double change = LargestChange(input, n, level);
+    if (!(std::fabs(change) > kStepOverNoise * noise)) return n;
+    step = FirstBeyondHalf(input, 0, n, level, change);
+    if (step == 0 || step == n) return step;
+    level = Mean(input, 0, step);
+  }
+  return step;
+}
+
+long double MedianOf(const float* x, int32_t from, int32_t to) {
+  std::vector<float> values(x + from, x + to);
+  std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
+  return values[values.size() / 2];
+}
+
+// The output's level before the response leaves its noise band: the mean of
+// the samples up to the first one farther than three noise deviations from
+// the mean of those before it.
+long double StartLevel(const float* y, int32_t n) {
+  const long double band = 3 * EstimateNoiseSigma(y, n);
+  long double sum = y[0];
+  int32_t count = 1;
+  while (count < n && std::fabs(y[count] - sum / count) <= band) sum += y[count++];
+  return sum / count;
+}
+
+// Extended precision needs up to 21 digits, more than the family's formatter
+// keeps; the C locale keeps the point whatever the window's locale is.
+std::string GeneralDigits(long double value, int digits) {
+  static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", nullptr);
+  const locale_t previous = uselocale(cLocale);
+  char text[64];
+  std::snprintf(text, sizeof text, "%.*Lg", digits, value);
+  uselocale(previous);
+  return text;
+}
+
+// A mean of samples to the samples' own precision: the shortest decimal that
+// rounds to the same single. It differs from the mean by less than half a
+// unit of the samples' last place, and the field shows it in at most nine
+// digits.
+long double AtSamplePrecision(long double mean) {
+  for (int digits = 1; digits < 9; ++digits) {
+    const std::optional<long double> value = orb::ParseReal(GeneralDigits(mean, digits));
+    if (value && static_cast<float>(*value) == static_cast<float>(mean)) return *value;
+  }
+  return *orb::ParseReal(GeneralDigits(mean, 9));
+}
+
+}  // namespace
+
+TWorkingPoint FindWorkingPoint(const float* time, const float* input, const float* output,
+                               int32_t n, long double givenInOffset) {
+  TWorkingPoint point;
+  const int32_t step = StepIndex(input, n);
+  point.Baseline = step > 0 && step < n;
+  if (!point.Baseline) {
+    point.TStep = point.T1 = time[0];
+    point.InOffset = givenInOffset;
+    point.OutOffset = AtSamplePrecision(StartLevel(output, n));
+    point.T2 = time[n - 1];
+    return point;
+  }
+  point.TStep = time[step];
+  point.T1 = time[step - 1];
+  point.InOffset = AtSamplePrecision(Mean(input, 0, step));
+  point.OutOffset = AtSamplePrecision(Mean(output, 0, step));
+  const long double stepped = MedianOf(input, step, std::min(n, step + kLevelSamples));
+  const int32_t next =
+      FirstBeyondHalf(input, step, n, stepped, stepped - static_cast<long double>(point.InOffset));
+  point.T2 = time[next - 1];
+  return point;
+}
+
+TWorkingPoint FindWorkingPoint(TBlockState& state) {
+  const int32_t n =
+      std::min({state.FRecTime.Count(), state.FRecInput.Count(), state.FRecOutput.Count()});
+  if (n < 1) return {};
+  return FindWorkingPoint(state.FRecTime.Data(), state.FRecInput.Data(), state.FRecOutput.Data(), n,
+                          state.InOffsetEdit.GetValue());
+}
+
+void SetExactValue(orb::TRealEdit& field, long double value) {
+  if (!std::isfinite(value)) return;
+  std::string text;
+  for (int digits = 1; digits <= 21; ++digits) {
+    text = GeneralDigits(value, digits);
+    const std::optional<long double> back = orb::ParseReal(text);
+    if (back && *back == value) break;
+  }
+  field.SetText(text);
+}
+
+}  // namespace velmora
