@@ -234,9 +234,9 @@ TEST_F(MeasuredLog, BestModelReachesTheOptimumOnTheHeaterLogs) {
     const json& params = best["params"];
     std::vector<double> lagsOf{params["T1"].get<double>()};
     if (lags == 2) lagsOf.push_back(params["T2"]);
-    // The model's gain is per unit of input; the heater steps to 50 % from the first row.
-    constexpr double kHeater = 50;
-    const double gain = params["K"].get<double>() * kHeater;
+    // The model's gain is per unit of input; the log's response is to the step height.
+    const double height = std::stod(report["fields"]["InEdit"].get<std::string>());
+    const double gain = params["K"].get<double>() * height;
     const double fqs = ModelFqs(rows, offset, gain, params["Tt"], [&](double tau) {
       return lags == 1 ? StepPT1(tau, lagsOf) : StepPT2(tau, lagsOf);
     });
@@ -324,7 +324,7 @@ TEST_F(MeasuredLog, GermanExportOfAKnownPlant) {
               best["structure"].get<std::string>().c_str(), params["K"].get<double>(),
               params["Tt"].get<double>(), params["T1"].get<double>(), best["fqs"].get<double>(),
               samples * sigma * sigma);
-  EXPECT_NEAR(params["K"].get<double>(), K, 0.02 * K);       // per unit of input
+  EXPECT_NEAR(params["K"].get<double>(), K, 0.02 * K);  // per unit of input
   EXPECT_NEAR(params["Tt"].get<double>(), dead + 0.5, 1.0);  // the window starts a sample early
   EXPECT_LE(best["fqs"].get<double>(), 1.2 * samples * sigma * sigma);
 }

@@ -14,6 +14,7 @@
 #include "HostSession.h"
 #include "HostWindow.h"
 #include "Scenario.h"
+#include "plot/qt/OrbOffscreen.h"
 #include "tools/velmora/VelmoraOutputFile.h"
 
 using namespace velmora::host;
@@ -171,6 +172,9 @@ int Host(int argc, char** argv, const TOptions& o) {
 }
 }  // namespace
 
+// An exception outside the run ends the program with its message, as the
+// runtime does.
+// NOLINTNEXTLINE(bugprone-exception-escape)
 int main(int argc, char** argv) {
   CLI::App app{"velmora-host: loads Velmora.so, places one block and drives it with a plant"};
   TOptions options;
@@ -182,8 +186,7 @@ int main(int argc, char** argv) {
   }
   const std::string platform = std::getenv("QT_QPA_PLATFORM") ? std::getenv("QT_QPA_PLATFORM") : "";
   if (platform == "offscreen") options.Headless = true;
-  if (!options.Headless && platform.empty() && !std::getenv("DISPLAY") &&
-      !std::getenv("WAYLAND_DISPLAY")) {
+  if (!options.Headless && orb::OffscreenWithoutDisplay()) {
     std::cout << "Keine Anzeige gefunden: der Lauf wird ohne Fenster gerechnet." << std::endl;
     options.Headless = true;
   }
