@@ -433,6 +433,7 @@ TEST_F(MeasuredLog, KnownPlantsAsLoggedGiveTheirModelAndController) {
       {"German export", 1.5, {12}, 2, 25, 15, 1e9, 0.1, 1500, 0.01, true, 0},
       {"reverse-acting load cell", -0.8, {3}, 0.6, 40, 5, 1e9, 0.02, 2000, 0.005, false, 0.02},
       {"steps back before settling", 1.5, {30}, 5, 2.5, 50, 110, 0.1, 1500, 0.005, false, 0},
+      {"ends at 1.2 T", 0.7, {30}, 3, 2, 10, 1e9, 0.1, 450, 0.01, false, 0},
   };
   for (const TKnownLog& c : cases) {
     SCOPED_TRACE(c.Name);
