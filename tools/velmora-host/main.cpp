@@ -172,9 +172,6 @@ int Host(int argc, char** argv, const TOptions& o) {
 }
 }  // namespace
 
-// An exception outside the run ends the program with its message, as the
-// runtime does.
-// NOLINTNEXTLINE(bugprone-exception-escape)
 int main(int argc, char** argv) {
   CLI::App app{"velmora-host: loads Velmora.so, places one block and drives it with a plant"};
   TOptions options;

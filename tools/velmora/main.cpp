@@ -120,8 +120,6 @@ int Main(int argc, char** argv) {
 
 }  // namespace
 
-// Any other exception ends the program with its message, as the runtime does.
-// NOLINTNEXTLINE(bugprone-exception-escape)
 int main(int argc, char** argv) {
   velmora::KeepStandardDescriptors();
   try {
