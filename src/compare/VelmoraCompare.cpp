@@ -187,6 +187,10 @@ bool InputIsStep(const TBlockState& state) {
   return IsSingleStep(CompareInput(state), index);
 }
 
+double StepTime(const TBlockState& state) {
+  return StepShape(state).Time;
+}
+
 TStepModel DrivenModel(const TBlockState& state, const TCompareRow& row, const TStepModel& model) {
   if (row.Driven) return model;
   const TStepShape shape = StepShape(state);

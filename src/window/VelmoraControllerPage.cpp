@@ -166,10 +166,10 @@ void TControllerPage::ShowModel() {
     return;
   }
   std::string text = "Modell (" + model_->Source + "): " + model_->Formula + "\nRegeln lesen " +
-                     DescriptionText(model_->Plant.FirstOrder) + "; Regler " + kControllerFormText +
-                     "; Zeiten in s";
+                     DescriptionText(model_->Plant.FirstOrder);
   if (const std::string tauC = TauCText(table_.Rows()); !tauC.empty()) text += "; " + tauC;
-  text += "; " + UncertaintyText(model_->Box);
+  text += std::string("\nRegler ") + kControllerFormText + "; Zeiten in s; " +
+          UncertaintyText(model_->Box);
   ModelLabel->setText(QString::fromStdString(text));
 }
 

@@ -174,10 +174,23 @@ TEST_F(WindowFlow, FieldsCarryTheirUnitsAndTheStatusBelongsToTheRun) {
       {"In1CursorEdit", ""}, {"nEdit", ""}};
   for (const auto& [name, unit] : units)
     EXPECT_EQ(Child<orb::TFieldEdit>(name)->Unit(), unit) << name;
+  // A log's time column may name another unit.
+  const std::string path = ::testing::TempDir() + "flow-minutes.csv";
+  {
+    std::ofstream file(path);
+    file << "t [min],u,y\n";
+    for (int i = 0; i < 50; ++i) file << i << ",1," << StepResponse(kPlant, i) << "\n";
+  }
+  form.LoadMeasurement(path);
+  ASSERT_EQ(form.State().FRecTime.Count(), 50);
+  EXPECT_EQ(Child<orb::TFieldEdit>("tEndEdit")->Unit(), "min");
+  EXPECT_EQ(Child<orb::TFieldEdit>("w0Edit")->Unit(), "rad/min");
+
   form.State().HintText = "Die Messung ist verrauscht";
   form.State().StatusText = "Modell in die Zwischenablage kopiert.";
   HostRun(form.State(), kPlant);
   EXPECT_TRUE(Child<QLabel>("HintPanel")->text().isEmpty());
+  EXPECT_EQ(Child<orb::TFieldEdit>("tEndEdit")->Unit(), "s");
   EXPECT_EQ(Child<QLabel>("StatusPanel0")->text(), "Fertig.");
 }
 
