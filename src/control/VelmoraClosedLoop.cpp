@@ -6,6 +6,8 @@
 #include <Eigen/Dense>
 #include <unsupported/Eigen/MatrixFunctions>
 
+#include "components/OrbFixedMath.h"
+
 namespace velmora {
 
 namespace {
@@ -278,7 +280,7 @@ double Characteristic(const TPlantTransfer& plant, const TController& c, double 
 std::optional<double> SlowestRealMode(const TPlantTransfer& plant, const TController& c,
                                       double scale) {
   constexpr double kPerDecade = 20;
-  const double ratio = std::pow(10.0, 1 / kPerDecade);
+  const double ratio = orb::fixed::Pow(10.0, 1 / kPerDecade);
   double a = 1e-6 / scale, fa = Characteristic(plant, c, -a);
   for (double b = a * ratio; b <= 1 / scale; a = b, b *= ratio) {
     const double fb = Characteristic(plant, c, -b);
@@ -321,7 +323,7 @@ TLoopResponse SimulateLoop(const TPlantTransfer& plant, const TController& c,
   // that it fits twice into the longest run.
   double step = std::max(
       scale / kStepsPerTimeScale,
-      std::min(horizon / static_cast<double>(kMaxSteps) * 4, scale / kLeastStepsPerTimeScale));
+      std::min(horizon / (static_cast<double>(kMaxSteps) / 4), scale / kLeastStepsPerTimeScale));
   if (HasDerivative(c)) step = std::min(step, std::max(kDerivativeFilter * c.Tv, step / 10));
   const double L = plant.DeadTime;
   const int delay = L > 0 ? static_cast<int>(std::min(std::ceil(L / step), 1e5)) : 0;
