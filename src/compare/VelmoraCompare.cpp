@@ -130,6 +130,16 @@ void AddArxRows(const TBlockState& state, std::vector<TCompareRow>& rows) {
   }
 }
 
+// The ARX starts of a step response, the input read from its level before the
+// step as the classic seeds read it; a recording that starts at its step then
+// holds no change of the input and gets none.
+std::vector<std::optional<TStepModel>> StepArxStarts(const TBlockState& state) {
+  const std::span<const float> input = CompareInput(state);
+  std::vector<float> change(input.begin(), input.end());
+  for (float& u : change) u -= input.empty() ? 0.0f : input.front();
+  return ArxStarts(CompareTime(state), change, CompareOutput(state));
+}
+
 // A refined model shorter of what a white residual needs; residuals at the
 // rounding of single precision say nothing about the structure.
 bool StructureIncomplete(const TRefineResult& r, std::span<const float> output) {
@@ -279,7 +289,7 @@ void RefineRows(const TBlockState& state, std::vector<TCompareRow>& rows) {
       row.Refinement = RefineModel(row.Model, CompareTime(state), CompareOutput(state), options);
     } else {
       row.Refinement = RefineRowModel(row.Model, CompareTime(state), CompareOutput(state));
-      if (!arx) arx = ArxStarts(CompareTime(state), CompareInput(state), CompareOutput(state));
+      if (!arx) arx = StepArxStarts(state);
       CompeteWithArx(state, *arx, row);
     }
     const TRefineResult& r = *row.Refinement;
