@@ -1,5 +1,5 @@
 # The fuzz targets and the libraries each one exercises; shared by the libFuzzer
-# build and the replay tests.
+# build, the replay tests and fuzz/run.sh (through the build's fuzz-targets.txt).
 set(VELMORA_FUZZ_TARGETS SysFile Config Parse Format Recording Pipeline CurveFile Simulate Options
   Exports)
 set(VELMORA_FUZZ_LIBS_SysFile Velmora::sysfile)

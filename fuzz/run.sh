@@ -10,13 +10,14 @@ seconds=${1:-60}
 shift || true
 root=$(cd "$(dirname "$0")/.." && pwd)
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(SysFile Config Parse Format Recording Pipeline CurveFile Simulate Options Exports)
 
 cd "$root"
 # The exports' target draws with Qt, whose font cache lives as long as the process.
 export LSAN_OPTIONS="suppressions=$root/fuzz/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz
+# Every target of fuzz/FuzzTargets.cmake unless named.
+[ ${#targets[@]} -gt 0 ] || mapfile -t targets <build/fuzz/fuzz-targets.txt
 
 bin=build/fuzz/bin
 artifacts=build/fuzz/artifacts

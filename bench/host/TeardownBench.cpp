@@ -4,7 +4,6 @@
 
 #include <QApplication>
 
-#include <malloc.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -58,7 +57,7 @@ BENCHMARK(DisposeBlocks)
 // each round should take as long as the first, and the memory should return.
 void CreateAndDisposeRounds(benchmark::State& run) {
   EnsureApplication();
-  constexpr int kRounds = 6, kBlocks = 200;
+  constexpr int kRounds = 8, kBlocks = 200;
   for (auto _ : run) {
     run.counters["rss_start_MB"] = ResidentMegabytes();
     for (int round = 1; round <= kRounds; ++round) {
@@ -72,10 +71,6 @@ void CreateAndDisposeRounds(benchmark::State& run) {
       run.counters["round" + suffix + "_s"] = took.count();
       run.counters["rss" + suffix + "_MB"] = ResidentMegabytes();
     }
-    // What is left once the allocator gives its free pages back: the
-    // disposed blocks' memory, if any of it was kept.
-    ::malloc_trim(0);
-    run.counters["rss_trimmed_MB"] = ResidentMegabytes();
   }
 }
 BENCHMARK(CreateAndDisposeRounds)->Unit(benchmark::kSecond)->Iterations(1);

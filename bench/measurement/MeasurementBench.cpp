@@ -16,8 +16,9 @@ std::vector<float> NoisyResponse(int n, bool oscillating = false) {
   std::mt19937 random(5);
   std::normal_distribution<double> noise(0, 0.01);
   std::vector<float> y(n);
+  const int stepAt = n / 10;
   for (int i = 0; i < n; ++i) {
-    const double t = 30.0 * (i - n / 10) / n;
+    const double t = 30.0 * (i - stepAt) / n;
     const double lags = 1 - 2 * std::exp(-t / 2) + std::exp(-t);
     const double swing =
         1 - std::exp(-0.3 * t) * (std::cos(0.954 * t) + 0.314 * std::sin(0.954 * t));

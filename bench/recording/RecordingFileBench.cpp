@@ -26,7 +26,7 @@ namespace {
 
 // A noisy first-order step response, written once per row count.
 std::string RecordingFile(int64_t rows) {
-  const std::string path =
+  std::string path =
       (std::filesystem::temp_directory_path() / ("velmora-bench-" + std::to_string(rows) + ".csv"))
           .string();
   if (std::filesystem::exists(path)) return path;

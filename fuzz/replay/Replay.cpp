@@ -26,7 +26,11 @@ std::vector<std::filesystem::path> Inputs() {
   return files;
 }
 
-TEST(FuzzReplay, EveryStoredInputRunsClean) {
+// The suite is named after the target, <Name>FuzzReplay, so a failure names it.
+#define VELMORA_REPLAY_SUITE(target) VELMORA_REPLAY_SUITE_OF(target)
+#define VELMORA_REPLAY_SUITE_OF(target) target##FuzzReplay
+
+TEST(VELMORA_REPLAY_SUITE(VELMORA_FUZZ_TARGET), EveryStoredInputRunsClean) {
   const auto files = Inputs();
   EXPECT_FALSE(files.empty()) << "no inputs in " << VELMORA_REPLAY_DIRS;
   for (const auto& file : files) {

@@ -30,6 +30,7 @@ int FuzzOne(const uint8_t* data, size_t size) {
   }
   if (!current.empty()) arguments.push_back(current);
   std::vector<char*> argv;
+  argv.reserve(arguments.size());
   for (std::string& argument : arguments) argv.push_back(argument.data());
 
   CLI::App app;

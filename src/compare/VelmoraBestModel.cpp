@@ -1,5 +1,6 @@
 #include "compare/VelmoraBestModel.h"
 
+#include "components/OrbFixedMath.h"
 #include "identification/VelmoraNoiseHints.h"
 #include "measurement/VelmoraNoise.h"
 
@@ -54,7 +55,7 @@ std::optional<TStepModel> OvershootSeed(std::span<const float> time, std::span<c
   // A peak in the last tenth is where a ramp or a slow rise ends, no swing.
   const bool early = peak - output.begin() < n - n / 10;
   if (!(beyond > kOvershootSigmas * sigma) || !(peakTime > 0) || !early) return std::nullopt;
-  const double logHeight = std::log(std::min(beyond / level, 0.99));
+  const double logHeight = orb::fixed::Log(std::min(beyond / level, 0.99));
   const double damping = -logHeight / std::sqrt(kPi * kPi + logHeight * logHeight);
   TStepModel seed;
   seed.Kind = TStructureKind::kPT2STt;
@@ -145,14 +146,15 @@ std::string NotSettledNote(const TBlockState& state, const std::vector<TCompareR
                      " aus den letzten Werten ist nur eine untere Schranke der Verstärkung.";
   if (!rows.empty() && rows.front().Refined()) {
     char gain[32];
-    std::snprintf(gain, sizeof gain, "%.4g", rows.front().Refinement->Model.Params[0]);
+    const TCompareRow& best = rows.front();
+    std::snprintf(gain, sizeof gain, "%.4g", best.AsPlant(best.Refinement->Model).Params[0]);
     note += std::string(" Optimiertes Modell: K = ") + gain + ".";
   }
   return note + "\n";
 }
 
 void DropShortLags(std::vector<TCompareRow>& rows, std::span<const float> time,
-                   std::span<const float> output) {
+                   std::span<const float> input, std::span<const float> output) {
   if (time.size() < 2) return;
   const double step = static_cast<double>(time[1]) - time[0];
   for (TCompareRow& row : rows) {
@@ -161,7 +163,9 @@ void DropShortLags(std::vector<TCompareRow>& rows, std::span<const float> time,
     const TStepModel simpler = DropShortLags(refined.Model, step);
     if (simpler.Kind == refined.Model.Kind) continue;
     refined.Model = simpler;
-    refined.Fit = MeasureFit(simpler, time, output);
+    // A driven row's model answers the recorded input, a step row's the step.
+    refined.Fit =
+        row.Driven ? MeasureFit(simpler, time, input, output) : MeasureFit(simpler, time, output);
     // The lag at its bound was the one dropped; no other bound of these structures is near.
     refined.BoundHit = false;
     std::erase(row.Messages, kBoundHitText);

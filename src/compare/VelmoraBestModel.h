@@ -39,7 +39,7 @@ bool RefineOvershoot(std::vector<TCompareRow>& rows, std::span<const float> time
 
 // Drops the short lags of every refined model and measures its fit again.
 void DropShortLags(std::vector<TCompareRow>& rows, std::span<const float> time,
-                   std::span<const float> output);
+                   std::span<const float> input, std::span<const float> output);
 
 // For a response that has not settled within the record: that KS, read from
 // its last samples, is only a lower bound, and the gain of the best model,

@@ -197,6 +197,10 @@ bool InputIsStep(const TBlockState& state) {
   return IsSingleStep(CompareInput(state), index);
 }
 
+double StepTime(const TBlockState& state) {
+  return StepShape(state).Time;
+}
+
 TStepModel DrivenModel(const TBlockState& state, const TCompareRow& row, const TStepModel& model) {
   if (row.Driven) return model;
   const TStepShape shape = StepShape(state);
@@ -340,9 +344,10 @@ std::vector<TCompareRow> CompareAll(TBlockState& state, bool refine) {
   if (refine) RefineRows(state, rows);
   if (refine && !state.ICB)
     if (auto row = IntegratingRow(state)) rows.push_back(std::move(*row));
-  if (refine && state.MeasuredMode && state.Type1RB)
+  if (refine && state.MeasuredMode && state.Type1RB && InputIsStep(state))
     RefineOvershoot(rows, CompareTime(state), CompareOutput(state), state.FNoise.Sigma);
-  if (state.MeasuredMode) DropShortLags(rows, CompareTime(state), CompareOutput(state));
+  if (state.MeasuredMode)
+    DropShortLags(rows, CompareTime(state), CompareInput(state), CompareOutput(state));
   SortRows(rows);
   if (state.MeasuredMode)
     PutSimplestAdequateFirst(rows, CompareTime(state).size(), state.FNoise.Sigma);

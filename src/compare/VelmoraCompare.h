@@ -132,5 +132,9 @@ std::span<const float> CompareOutput(const TBlockState& state);
 std::span<const float> CompareInput(const TBlockState& state);
 // Whether the normalised input is one step (see IsSingleStep).
 bool InputIsStep(const TBlockState& state);
+// The normalised time of the first sample at the stepped level: where the
+// plant's dead time starts when the window begins before the step; 0 for an
+// input that is no single step.
+double StepTime(const TBlockState& state);
 
 }  // namespace velmora

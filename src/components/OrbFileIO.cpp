@@ -168,6 +168,8 @@ bool FormatSimNumberFast(long double absValue, bool negative, char* out) {
 void RightAligned(const char* text, char* out) {
   const size_t length = std::strlen(text);
   std::memset(out, ' ', kSimNumberWidth - length);
+  // A field of the record, not a C string: no terminator belongs to it.
+  // NOLINTNEXTLINE(bugprone-not-null-terminated-result)
   std::memcpy(out + kSimNumberWidth - length, text, length);
 }
 

@@ -9,9 +9,7 @@
 #include <cstring>
 #include <new>
 #include <string>
-#if defined(__SSE2__)
 #include <emmintrin.h>
-#endif
 
 namespace orb {
 
@@ -118,7 +116,6 @@ float FirstZero(const float* v, size_t n) {
   return 0.0f;
 }
 
-#if defined(__SSE2__)
 // minps(a, b) and maxps(a, b) are "a < b ? a : b" and "a > b ? a : b", so with
 // the sample as a and the running result as b a lane skips NaN exactly as the
 // plain scan does. Every lane ends at the extreme of its samples and the start
@@ -148,15 +145,6 @@ float Extreme(const float* v, size_t n, float start) {
     if (kMin ? v[i] < result : v[i] > result) result = v[i];
   return result;
 }
-#else
-template <bool kMin>
-float Extreme(const float* v, size_t n, float start) {
-  float result = start;
-  for (size_t i = 0; i < n; ++i)
-    if (kMin ? v[i] < result : v[i] > result) result = v[i];
-  return result;
-}
-#endif
 
 }  // namespace
 

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "components/OrbFixedMath.h"
+
 namespace velmora {
 
 namespace {
@@ -26,6 +28,13 @@ std::pair<int, double> LowestTerm(const std::vector<double>& p) {
   return {0, 0};
 }
 
+// z^n by multiplications, the same bits on every processor.
+TComplex Power(TComplex z, int n) {
+  TComplex v = 1;
+  for (int k = 0; k < std::abs(n); ++k) v *= z;
+  return n < 0 ? 1.0 / v : v;
+}
+
 }  // namespace
 
 bool HasIntegral(const TController& c) {
@@ -40,11 +49,11 @@ TComplex RationalAt(const std::vector<double>& num, const std::vector<double>& d
   if (std::abs(s) <= 1) return Horner(num, s) / Horner(den, s);
   const TComplex z = 1.0 / s;
   const int excess = static_cast<int>(den.size()) - static_cast<int>(num.size());
-  return ReversedHorner(num, z) / ReversedHorner(den, z) * std::pow(z, excess);
+  return ReversedHorner(num, z) / ReversedHorner(den, z) * Power(z, excess);
 }
 
 TComplex PlantAt(const TPlantTransfer& plant, TComplex s) {
-  return RationalAt(plant.Num, plant.Den, s) * std::exp(-plant.DeadTime * s);
+  return RationalAt(plant.Num, plant.Den, s) * orb::fixed::ComplexExp(-plant.DeadTime * s);
 }
 
 TComplex ControllerAt(const TController& c, TComplex s) {

@@ -8,6 +8,8 @@
 #include <Eigen/Dense>
 #include <unsupported/Eigen/Polynomials>
 
+#include "components/OrbFixedMath.h"
+
 namespace velmora {
 
 namespace {
@@ -40,6 +42,7 @@ std::pair<std::vector<TComplex>, int> Roots(std::vector<double> p) {
 std::vector<double> Corners(const TPlantTransfer& plant, const TController& c,
                             const std::vector<TComplex>& poles) {
   std::vector<double> w;
+  w.reserve(poles.size() + plant.Num.size() + 4);
   for (const TComplex& p : poles) w.push_back(std::abs(p));
   for (const TComplex& z : Roots(plant.Num).first) w.push_back(std::abs(z));
   if (plant.DeadTime > 0) w.push_back(1 / plant.DeadTime);
@@ -106,7 +109,7 @@ class TSweep {
   void Append(TPoint b, int depth) {
     if (Failed) return;  // a failed half leaves nothing to join to
     const TPoint a = Points.back();
-    const double d = std::arg((1.0 + b.L) / (1.0 + a.L));
+    const double d = orb::fixed::Arg((1.0 + b.L) / (1.0 + a.L));
     if (!std::isfinite(d) || Points.size() >= kMaxPoints) {
       Failed = true;
       return;
@@ -135,7 +138,7 @@ class TSweep {
 // rotation can no longer wind 1 + L around 0.
 void RunSweep(TSweep& sweep, double wMax, double sigma, const TPlantTransfer& plant,
               double gainAtInfinity) {
-  const double ratio = std::pow(10.0, 1 / kPointsPerDecade);
+  const double ratio = orb::fixed::Pow(10.0, 1 / kPointsPerDecade);
   const double delay = plant.DeadTime;
   const double stopGain = std::max(0.5, (1 + gainAtInfinity) / 2);
   double w = sigma / 10;
@@ -219,7 +222,7 @@ void FindMargins(const std::vector<TPoint>& pts, const std::function<TComplex(do
     const double a = pts[i - 1].W, b = pts[i].W;
     if ((std::abs(pts[i - 1].L) - 1) * (std::abs(pts[i].L) - 1) < 0) {
       if (const auto w = Bisect(gainLess1, a, b)) {
-        double pm = std::arg(loop(*w)) + kPi;
+        double pm = orb::fixed::Arg(loop(*w)) + kPi;
         if (pm > kPi) pm -= 2 * kPi;
         pm *= 180 / kPi;
         if (!r.PhaseMargin || pm < *r.PhaseMargin) {

@@ -54,9 +54,11 @@ std::optional<TDesignModel> ComparisonModel(std::span<const TCompareRow> rows, i
   const TCompareRow& row = rows[static_cast<size_t>(chosen)];
   std::string source = MethodCaption(row.Method);
   if (row.Refined()) source += ", optimiert";
-  auto model = state.ICB
-                   ? IntegratedDesignModel(row.BestPlant(), SampleStep(state), std::move(source))
-                   : DesignModel(row.BestPlant(), std::move(source));
+  // A step model counts its dead time from the window's start, the plant from the step.
+  TStepModel plant = row.BestPlant();
+  if (!row.Driven) plant.DeadTime() = std::max(0.0, plant.DeadTime() - StepTime(state));
+  auto model = state.ICB ? IntegratedDesignModel(plant, SampleStep(state), std::move(source))
+                         : DesignModel(plant, std::move(source));
   if (model) model->Box = IntervalBox(row);
   if (state.ICB) return model;
   const TMethod* method = FindMethod(row.Method);

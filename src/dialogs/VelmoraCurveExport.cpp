@@ -2,7 +2,7 @@
 
 #include "components/OrbMessages.h"
 #include "dialogs/OrbSaveSimFile.h"
-#include "dialogs/VelmoraCurves.h"
+#include "state/VelmoraCurves.h"
 
 namespace velmora {
 

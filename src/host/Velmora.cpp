@@ -4,6 +4,7 @@
 #include <QThread>
 #include <QToolTip>
 
+#include <malloc.h>
 #include <pthread.h>
 #include <unistd.h>
 
@@ -17,6 +18,7 @@
 #include "host/VelmoraExports.h"
 #include "host/VelmoraHost.h"
 #include "host/VelmoraSysFile.h"
+#include "plot/qt/OrbOffscreen.h"
 #include "state/VelmoraRun.h"
 #include "window/VelmoraDesktop.h"
 #include "window/VelmoraFm.h"
@@ -58,8 +60,7 @@ inline TForm1* FormOf(const void* block) {
 // ours, offscreen where there is no display to open.
 void EnsureApplication() {
   if (QApplication::instance()) return;
-  if (!std::getenv("QT_QPA_PLATFORM") && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  orb::OffscreenWithoutDisplay();
   static int argc = 1;
   static char name[] = "Velmora";
   static char* argv[] = {name, nullptr};
@@ -101,6 +102,13 @@ bool OnApplicationThread(const char* call) {
 // would, keeps every round alike. Inside a loop they are left to it.
 void DeliverPostedEventsWithoutLoop() {
   if (QThread::currentThread()->loopLevel() == 0) QCoreApplication::sendPostedEvents();
+}
+
+// A window takes about a megabyte in many small pieces, which the allocator
+// keeps once they are freed: after the last block of a large model goes, the
+// host would stay at its largest size. Only then is the free memory given back.
+void ReleaseMemoryAfterLastBlock() {
+  if (Blocks().Count() == 0) ::malloc_trim(0);
 }
 
 // Runs an export body; whatever goes wrong stays on our side of the wall.
@@ -226,6 +234,7 @@ void DisposeUserDLL(void* block) {
     QToolTip::hideText();
     velmora::Blocks().Remove(velmora::ReadU32(block, velmora::kWindowSlotOffset), block);
     velmora::DeliverPostedEventsWithoutLoop();
+    velmora::ReleaseMemoryAfterLastBlock();
   });
 }
 

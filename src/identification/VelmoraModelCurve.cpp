@@ -10,6 +10,7 @@
 
 #include "identification/VelmoraIdent.h"
 #include "identification/VelmoraModelCurveAvx2.h"
+#include "identification/VelmoraModelCurveKernels.h"
 
 namespace velmora {
 
@@ -188,8 +189,10 @@ bool Decide(TBounded y, float& out) {
   const float low = static_cast<float>(y.V - bound);
   const float high = static_cast<float>(y.V + bound);
   out = low;
-  return std::isless(bound, kInfinity) &
-         (std::bit_cast<uint32_t>(low) == std::bit_cast<uint32_t>(high));
+  // Both tests without a branch between them, so the loops vectorise.
+  const bool bounded = std::isless(bound, kInfinity);
+  const bool agree = std::bit_cast<uint32_t>(low) == std::bit_cast<uint32_t>(high);
+  return bounded & agree;
 }
 
 // The gain that scales a whole response. A gain of exactly 0 (an analysis that
@@ -226,7 +229,8 @@ TBounded Rate(long double timeConstant) {
 // ---- Blocks of samples --------------------------------------------------------
 //
 // The curves run on blocks of a fixed size, in loops without branches, so
-// the compiler vectorises them; SLEEF takes the exponentials in pairs.
+// the compiler vectorises them; the kernel takes the exponentials and cosines
+// two or four at a time.
 
 constexpr int32_t kBlock = 256;
 
@@ -255,21 +259,28 @@ struct TBlock {
 };
 
 template <auto Function>
-void Apply(const double* arguments, double* values) {
-  for (int32_t i = 0; i < kBlock; i += 2)
-    _mm_store_pd(values + i, Function(_mm_load_pd(arguments + i)));
+void Apply(const double* arguments, double* values, int32_t n) {
+  for (int32_t i = 0; i < n; i += 2) _mm_store_pd(values + i, Function(_mm_load_pd(arguments + i)));
 }
 
-// The exponential four at a time where the processor can; both variants keep
-// SLEEF's 1-ULP bound, which is all the curves' bounds assume of it.
-const bool kHasAvx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
-
-void ApplyExp(const double* arguments, double* values) {
-  if (kHasAvx2)
-    ExpBlockAvx2(arguments, values, kBlock);
-  else
-    Apply<Sleef_expd2_u10>(arguments, values);
+bool Always() {
+  return true;
 }
+bool HasSse4() {
+  return __builtin_cpu_supports("sse4.1");
+}
+bool HasAvx2() {
+  return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+}
+
+// SLEEF's variants by name rather than its own choice, so that a test can run
+// each of them; all keep the 1-ULP bound, which is all the curves assume.
+constexpr TCurveKernel kKernels[] = {
+    {"Avx2", HasAvx2, ExpBlockAvx2, Apply<Sleef_cosd2_u10avx2128>},
+    {"Avx2In128", HasAvx2, Apply<Sleef_expd2_u10avx2128>, Apply<Sleef_cosd2_u10avx2128>},
+    {"Sse4", HasSse4, Apply<Sleef_expd2_u10sse4>, Apply<Sleef_cosd2_u10sse4>},
+    {"Sse2", Always, Apply<Sleef_expd2_u10sse2>, Apply<Sleef_cosd2_u10sse2>},
+};
 
 class TPT1TtCurve {
  public:
@@ -283,9 +294,9 @@ class TPT1TtCurve {
   }
   bool Valid() const { return valid_; }
   template <bool ZeroGain>
-  void Run(const float* t, float* y, TBlock& b) const {
+  void Run(const TCurveKernel& k, const float* t, float* y, TBlock& b) const {
     for (int32_t i = 0; i < kBlock; ++i) b.Set(i, -(Exact(t[i]) - deadTime_) * rate1_);
-    ApplyExp(b.Argument, b.Value);
+    k.Exp(b.Argument, b.Value, kBlock);
     for (int32_t i = 0; i < kBlock; ++i)
       b.Decided[i] = Decide<ZeroGain>(gain_, Exact(1) - b.Exp1(i), y[i]);
     // Before the dead time the response is 0; in a loop of its own, so the
@@ -318,13 +329,13 @@ class TPT1T2Curve {
   }
   bool Valid() const { return valid_; }
   template <bool ZeroGain>
-  void Run(const float* t, float* y, TBlock& b) const {
+  void Run(const TCurveKernel& k, const float* t, float* y, TBlock& b) const {
     for (int32_t i = 0; i < kBlock; ++i) {
       b.Set(i, -Exact(t[i]) * rate1_);
       b.Set2(i, -Exact(t[i]) * rate2_);
     }
-    ApplyExp(b.Argument, b.Value);
-    ApplyExp(b.Argument2, b.Value2);
+    k.Exp(b.Argument, b.Value, kBlock);
+    k.Exp(b.Argument2, b.Value2, kBlock);
     for (int32_t i = 0; i < kBlock; ++i)
       b.Decided[i] = Decide<ZeroGain>(gain_, Exact(1) - c1_ * b.Exp1(i) + c2_ * b.Exp2(i), y[i]);
   }
@@ -345,13 +356,13 @@ class TPTnCurve {
   }
   bool Valid() const { return valid_; }
   template <bool ZeroGain>
-  void Run(const float* t, float* y, TBlock& b) const {
+  void Run(const TCurveKernel& k, const float* t, float* y, TBlock& b) const {
     for (int32_t i = 0; i < kBlock; ++i) {
       const TBounded x = Exact(t[i]) * rate_;
       b.Set(i, -x);
       b.Set2(i, x);
     }
-    ApplyExp(b.Argument, b.Value);
+    k.Exp(b.Argument, b.Value, kBlock);
     for (int32_t i = 0; i < kBlock; ++i) {
       b.Decay[i] = b.Exp1(i);
       b.Sum[i] = Exact(1);
@@ -386,13 +397,13 @@ class TPT2SCurve {
   }
   bool Valid() const { return valid_; }
   template <bool ZeroGain>
-  void Run(const float* t, float* y, TBlock& b) const {
+  void Run(const TCurveKernel& k, const float* t, float* y, TBlock& b) const {
     for (int32_t i = 0; i < kBlock; ++i) {
       b.Set(i, decay_ * Exact(t[i]));
       b.Set2(i, frequency_ * Exact(t[i]) - phase_);
     }
-    ApplyExp(b.Argument, b.Value);
-    Apply<Sleef_cosd2_u10>(b.Argument2, b.Value2);
+    k.Exp(b.Argument, b.Value, kBlock);
+    k.Cos(b.Argument2, b.Value2, kBlock);
     for (int32_t i = 0; i < kBlock; ++i)
       b.Decided[i] = Decide<ZeroGain>(gain_, Exact(1) - b.Exp1(i) / root_ * b.Cos2(i), y[i]);
   }
@@ -410,7 +421,8 @@ struct TPadded {
 };
 
 template <typename Curve, typename Model>
-int32_t Evaluate(const Model& model, const float* times, float* values, int32_t n) {
+int32_t Evaluate(const TCurveKernel& kernel, const Model& model, const float* times, float* values,
+                 int32_t n) {
   const Curve curve(model);
   const TExtendedResponse<Model> response(model);
   const bool zeroGain = model.Gain == 0;
@@ -427,9 +439,9 @@ int32_t Evaluate(const Model& model, const float* times, float* values, int32_t 
       y = tail.Values;
     }
     if (curve.Valid() && zeroGain) {
-      curve.template Run<true>(t, y, block);
+      curve.template Run<true>(kernel, t, y, block);
     } else if (curve.Valid()) {
-      curve.template Run<false>(t, y, block);
+      curve.template Run<false>(kernel, t, y, block);
     } else {
       std::fill_n(block.Decided, count, false);
     }
@@ -443,17 +455,17 @@ int32_t Evaluate(const Model& model, const float* times, float* values, int32_t 
   return extended;
 }
 
-int32_t Evaluate(const TPT1TtModel& m, const float* t, float* y, int32_t n) {
-  return Evaluate<TPT1TtCurve>(m, t, y, n);
+int32_t Evaluate(const TCurveKernel& k, const TPT1TtModel& m, const float* t, float* y, int32_t n) {
+  return Evaluate<TPT1TtCurve>(k, m, t, y, n);
 }
-int32_t Evaluate(const TPT1T2Model& m, const float* t, float* y, int32_t n) {
-  return Evaluate<TPT1T2Curve>(m, t, y, n);
+int32_t Evaluate(const TCurveKernel& k, const TPT1T2Model& m, const float* t, float* y, int32_t n) {
+  return Evaluate<TPT1T2Curve>(k, m, t, y, n);
 }
-int32_t Evaluate(const TPTnModel& m, const float* t, float* y, int32_t n) {
-  return Evaluate<TPTnCurve>(m, t, y, n);
+int32_t Evaluate(const TCurveKernel& k, const TPTnModel& m, const float* t, float* y, int32_t n) {
+  return Evaluate<TPTnCurve>(k, m, t, y, n);
 }
-int32_t Evaluate(const TPT2SModel& m, const float* t, float* y, int32_t n) {
-  return Evaluate<TPT2SCurve>(m, t, y, n);
+int32_t Evaluate(const TCurveKernel& k, const TPT2SModel& m, const float* t, float* y, int32_t n) {
+  return Evaluate<TPT2SCurve>(k, m, t, y, n);
 }
 
 }  // namespace
@@ -462,9 +474,25 @@ long double ModelResponse(const TClosedModel& model, long double t) {
   return std::visit([t](const auto& m) { return Response(m, t); }, model);
 }
 
+std::span<const TCurveKernel> CurveKernels() {
+  return kKernels;
+}
+
+const TCurveKernel& FastestCurveKernel() {
+  static const TCurveKernel& fastest =
+      *std::find_if(std::begin(kKernels), std::end(kKernels),
+                    [](const TCurveKernel& k) { return k.Supported(); });
+  return fastest;
+}
+
+int32_t EvaluateModelCurveWith(const TCurveKernel& kernel, const TClosedModel& model,
+                               const float* times, float* values, int32_t n) {
+  return std::visit([&](const auto& m) { return Evaluate(kernel, m, times, values, n); }, model);
+}
+
 int32_t EvaluateModelCurve(const TClosedModel& model, const float* times, float* values,
                            int32_t n) {
-  return std::visit([&](const auto& m) { return Evaluate(m, times, values, n); }, model);
+  return EvaluateModelCurveWith(FastestCurveKernel(), model, times, values, n);
 }
 
 }  // namespace velmora

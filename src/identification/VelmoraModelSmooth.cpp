@@ -1,6 +1,7 @@
 #include "identification/VelmoraModelSmooth.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <optional>
 #include <span>

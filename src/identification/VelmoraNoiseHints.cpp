@@ -40,10 +40,7 @@ std::string PercentText(long double relative) {
   const auto end = std::to_chars(buffer, buffer + sizeof buffer,
                                  static_cast<double>(100 * relative), std::chars_format::general, 2)
                        .ptr;
-  std::string text(buffer, end);
-  for (char& c : text)
-    if (c == '.') c = ',';
-  return text;
+  return {buffer, end};
 }
 
 std::string AnalysisNoiseHint(const TBlockState& state) {

@@ -1,6 +1,6 @@
 // What the commands tell the user about a noisy measurement. While smoothing
-// is off, the specified message boxes stay as they are and the hint goes to
-// HintText, which the window shows in its status bar; while it is on, a
+// is off, the commands show the message boxes they always showed and the hint
+// goes to HintText, which the window shows in its status bar; while it is on, a
 // message box says it as well.
 #pragma once
 
@@ -24,8 +24,8 @@ inline constexpr const char* kMirroredHint = "negative Verstärkung";
 void AddHint(TBlockState& state, const char* hint);
 void RemoveHint(TBlockState& state, const char* hint);
 
-// The percentage as the German texts write it: two significant digits and a
-// decimal comma ("1,2"), independent of the locale.
+// The percentage with two significant digits and the decimal point of the
+// fields ("1.2"), independent of the locale.
 std::string PercentText(long double relative);
 
 // The hint for a failed analysis, or "" while the noise is tolerable.
@@ -39,8 +39,8 @@ void NoteAnalysisNoise(TBlockState& state, int result);
 
 // True when a model would be drawn with the plant gain 0, which KSEdit keeps
 // when the type was chosen by hand and the gain never found. With smoothing on
-// the command says so and draws no model; with it off the model is drawn as
-// specified and only HintText says so.
+// the command says so and draws no model; with it off the model is drawn with
+// the gain 0 as before and only HintText says so.
 bool RefuseModelWithoutGain(TBlockState& state);
 
 }  // namespace velmora

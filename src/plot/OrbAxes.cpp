@@ -169,104 +169,136 @@ void TOrbGraphic::DrawXAxis(const std::string& title) {
   RestoreCanvasState();
 }
 
+namespace {
+
+// The middle between two major ticks, lowered by half a text height.
+float BetweenTicks(const TTicks& t, size_t a, size_t b, float textHeight) {
+  const std::vector<float>& at = t.MajorPositions;
+  return static_cast<float>((static_cast<Ld>(at[a]) + at[b]) * 0.5L - 0.5L * textHeight);
+}
+
+}  // namespace
+
+// The y axis in four steps: its line and ticks, the labels, the title beside
+// or along the labels, and the labels' power of ten.
 void TOrbGraphic::DrawYAxis(const std::string& title, TAxisSide side) {
   SaveCanvasState();
   FCanvas->Pen.Style = TPenStyle::Solid;
   FCanvas->Pen.Width = 1;
   FCanvas->Pen.Color = clBlack;
   FCanvas->Font.Color = clBlack;
-  const bool left = side == TAxisSide::Left;
+  TYAxisLayout y;
+  y.Left = side == TAxisSide::Left;
+  y.AxisX = y.Left ? FPlotX : static_cast<float>(static_cast<Ld>(FPlotX) + FPlotWidth);
   const TTicks t = MakeTicks(TAxis::Y);
-  const float xa = left ? FPlotX : static_cast<float>(static_cast<Ld>(FPlotX) + FPlotWidth);
+  DrawYAxisLine(t, y);
+  DrawYLabels(t, y);
+  const TYTitle placed = PlaceYTitle(title, t, y);
+  FCanvas->Font.Color = FYTitleColor;
+  DrawText(title, placed.Angle, placed.X, placed.Y, FTitleFontSize);
+  if (y.Exponent != 0) DrawYExponent(t, y, placed);
+  RestoreCanvasState();
+}
+
+void TOrbGraphic::DrawYAxisLine(const TTicks& t, const TYAxisLayout& y) {
   for (const TTick& tick : t.Ticks) {
     const Ld length = TickLength(TAxis::Y, tick.Kind, FPlotWidth);
-    MoveTo(xa, tick.Position);
-    LineTo(static_cast<float>(left ? xa - length : xa + length), tick.Position);
+    MoveTo(y.AxisX, tick.Position);
+    LineTo(static_cast<float>(y.Left ? y.AxisX - length : y.AxisX + length), tick.Position);
   }
-  MoveTo(xa, static_cast<float>(static_cast<Ld>(FPlotY) + FPlotHeight));
-  LineTo(xa, FPlotY);
+  MoveTo(y.AxisX, static_cast<float>(static_cast<Ld>(FPlotY) + FPlotHeight));
+  LineTo(y.AxisX, FPlotY);
+}
 
-  const int32_t e = EngineeringExponent(FYAxis.AxisMin, FYAxis.AxisMax);
-  const Ld f = Pow10(-e);
-  const int32_t format = LabelFormat(t.Intervals + 1, static_cast<float>(f * t.MajorValues.front()),
-                                     static_cast<float>(f * t.MajorValues.back()));
-  const int32_t width = (format >> 8) & 255;
-  const int32_t decimals = format & 255;
-  const float h = TextHeight(FLabelFontSize);
+// Labels centred on their ticks: right-aligned before the left axis, padded
+// after the right one, at least 8 pixels apart.
+void TOrbGraphic::DrawYLabels(const TTicks& t, TYAxisLayout& y) {
+  y.Exponent = EngineeringExponent(FYAxis.AxisMin, FYAxis.AxisMax);
+  const Ld scale = Pow10(-y.Exponent);
+  const int32_t format =
+      LabelFormat(t.Intervals + 1, static_cast<float>(scale * t.MajorValues.front()),
+                  static_cast<float>(scale * t.MajorValues.back()));
+  y.LabelChars = (format >> 8) & 255;
+  y.Decimals = format & 255;
+  const float height = TextHeight(FLabelFontSize);
   const Ld major = TickLength(TAxis::Y, TTickKind::Major, FPlotWidth);
-
-  // Labels centred on their ticks: right-aligned before the left axis, padded after the right one.
-  float lastEnd = 0;
-  float labelX = xa;
+  float lastTop = 0;
+  y.LastLabelX = y.AxisX;
   for (size_t k = 0; k < t.MajorValues.size(); ++k) {
-    const float v = static_cast<float>(f * t.MajorValues[k]);
-    const float yb = static_cast<float>(t.MajorPositions[k] - 0.5L * h);
-    const std::string s = FormatFloat('f', left ? 0 : width, decimals, v);
-    labelX =
-        static_cast<float>(left ? xa - static_cast<Ld>(TextWidth(FLabelFontSize, s)) - 1.2L * major
-                                : xa + 1.4L * major);
-    if (lastEnd > yb) continue;
-    DrawText(s, 0, labelX, yb, FLabelFontSize);
-    lastEnd = static_cast<float>(static_cast<Ld>(yb) + h + 8.0L * FUnitsPerPixelY);
+    const float v = static_cast<float>(scale * t.MajorValues[k]);
+    const float bottom = static_cast<float>(t.MajorPositions[k] - 0.5L * height);
+    const std::string text = FormatFloat('f', y.Left ? 0 : y.LabelChars, y.Decimals, v);
+    y.LastLabelX = static_cast<float>(
+        y.Left ? y.AxisX - static_cast<Ld>(TextWidth(FLabelFontSize, text)) - 1.2L * major
+               : y.AxisX + 1.4L * major);
+    if (lastTop > bottom) continue;
+    DrawText(text, 0, y.LastLabelX, bottom, FLabelFontSize);
+    lastTop = static_cast<float>(static_cast<Ld>(bottom) + height + 8.0L * FUnitsPerPixelY);
   }
+}
 
-  const float tw = TextWidth(FTitleFontSize, title);
-  const float ty = TextExtentY(FTitleFontSize, title, 0);
-  const float tl = TextExtentY(FTitleFontSize, title, 90);
-  const float txw = static_cast<float>(ty / static_cast<Ld>(FUnitsPerPixelY) * FUnitsPerPixelX);
-  const Ld dw = DigitWidth(FLabelFontSize);
-  const std::vector<float>& at = t.MajorPositions;
-  const size_t n = at.size() - 1;
-  auto ymid = [&](size_t a, size_t b) {
-    return static_cast<float>((static_cast<Ld>(at[a]) + at[b]) * 0.5L - 0.5L * ty);
-  };
-  const float topPair = ymid(n, n > 0 ? n - 1 : n);
-  const float turnedY = static_cast<float>(static_cast<Ld>(FPlotY) + FPlotHeight - tl);
-  int32_t angle = 0;
-  float x, y = topPair;
-  if (left) {
-    x = static_cast<float>(xa - dw * (width + 0.5L) - tw);
-    if (PageToPixelX(x) < 0) x = PixelToPageX(2);
-    if (static_cast<Ld>(x) + tw > PixelToPageX(PageToPixelX(xa) - 2)) {
-      angle = 90;
-      x = static_cast<float>(xa - dw * (width + 3.5L));
-      y = turnedY;
-      if (static_cast<Ld>(x) + txw < 0) x = PixelToPageX(2);
+// Beside the labels at the height of the topmost interval where it fits
+// within the page, else turned upwards along the axis from its bottom.
+TOrbGraphic::TYTitle TOrbGraphic::PlaceYTitle(const std::string& title, const TTicks& t,
+                                              const TYAxisLayout& y) {
+  const float width = TextWidth(FTitleFontSize, title);
+  const float height = TextExtentY(FTitleFontSize, title, 0);
+  const float length = TextExtentY(FTitleFontSize, title, 90);
+  const Ld digit = DigitWidth(FLabelFontSize);
+  const size_t top = t.MajorPositions.size() - 1;
+  TYTitle p;
+  p.Height = height;
+  p.TurnedWidth = static_cast<float>(height / static_cast<Ld>(FUnitsPerPixelY) * FUnitsPerPixelX);
+  p.TopInterval = BetweenTicks(t, top, top > 0 ? top - 1 : top, height);
+  p.Y = p.TopInterval;
+  const float turnedY = static_cast<float>(static_cast<Ld>(FPlotY) + FPlotHeight - length);
+  if (y.Left) {
+    p.X = static_cast<float>(y.AxisX - digit * (y.LabelChars + 0.5L) - width);
+    if (PageToPixelX(p.X) < 0) p.X = PixelToPageX(2);
+    if (static_cast<Ld>(p.X) + width > PixelToPageX(PageToPixelX(y.AxisX) - 2)) {
+      p.Angle = 90;
+      p.X = static_cast<float>(y.AxisX - digit * (y.LabelChars + 3.5L));
+      p.Y = turnedY;
+      if (static_cast<Ld>(p.X) + p.TurnedWidth < 0) p.X = PixelToPageX(2);
     }
   } else {
-    x = static_cast<float>(xa + dw * (width + 0.5L));
-    if (static_cast<Ld>(x) + tw > FPageWidth) x = labelX;
-    if (static_cast<Ld>(x) + tw > FPageWidth) {
-      angle = 90;
-      x = static_cast<float>(xa + dw * (width - 1) + txw);
-      y = turnedY;
-      if (static_cast<Ld>(x) + txw > FPageWidth)
-        x = static_cast<float>(static_cast<Ld>(FPageWidth) - txw + PixelToPageX(2));
+    p.X = static_cast<float>(y.AxisX + digit * (y.LabelChars + 0.5L));
+    if (static_cast<Ld>(p.X) + width > FPageWidth) p.X = y.LastLabelX;
+    if (static_cast<Ld>(p.X) + width > FPageWidth) {
+      p.Angle = 90;
+      p.X = static_cast<float>(y.AxisX + digit * (y.LabelChars - 1) + p.TurnedWidth);
+      p.Y = turnedY;
+      if (static_cast<Ld>(p.X) + p.TurnedWidth > FPageWidth)
+        p.X = static_cast<float>(static_cast<Ld>(FPageWidth) - p.TurnedWidth + PixelToPageX(2));
     }
   }
-  FCanvas->Font.Color = FYTitleColor;
-  DrawText(title, angle, x, y, FTitleFontSize);
+  return p;
+}
 
-  if (e != 0) {
-    const Ld w103 = TextWidth(FTitleFontSize, "*103");
-    const bool turned = angle != 0;
-    const float y10 = turned ? topPair : (n >= 2 ? ymid(n - 1, n - 2) : y);
-    Ld x10;
-    if (turned && width < 5)
-      x10 = left ? x - txw - w103 : x;
-    else if (turned)
-      x10 = labelX + dw * (width + 0.5L) * 0.5L - w103 * 0.5L;
-    else if (left)
-      x10 = labelX + dw * (decimals + 0.5L) - w103;
-    else
-      x10 = labelX + dw * (width - decimals + 0.5L);
-    const std::string exponent = std::to_string(e);
-    DrawText("*10", 0, static_cast<float>(x10), y10, FLabelFontSize);
-    DrawText(exponent, 0, static_cast<float>(x10 + TextWidth(FLabelFontSize, "*10")),
-             static_cast<float>(y10 + 0.5L * TextExtentY(FLabelFontSize, exponent, 0)),
-             FExponentFontSize);
-  }
-  RestoreCanvasState();
+// "*10" and the exponent in the interval below the title, or at the top one
+// beside a turned title.
+void TOrbGraphic::DrawYExponent(const TTicks& t, const TYAxisLayout& y, const TYTitle& title) {
+  const Ld markWidth = TextWidth(FTitleFontSize, "*103");
+  const Ld digit = DigitWidth(FLabelFontSize);
+  const bool turned = title.Angle != 0;
+  const size_t top = t.MajorPositions.size() - 1;
+  const float markY = turned     ? title.TopInterval
+                      : top >= 2 ? BetweenTicks(t, top - 1, top - 2, title.Height)
+                                 : title.Y;
+  Ld markX;
+  if (turned && y.LabelChars < 5)
+    markX = y.Left ? title.X - title.TurnedWidth - markWidth : title.X;
+  else if (turned)
+    markX = y.LastLabelX + digit * (y.LabelChars + 0.5L) * 0.5L - markWidth * 0.5L;
+  else if (y.Left)
+    markX = y.LastLabelX + digit * (y.Decimals + 0.5L) - markWidth;
+  else
+    markX = y.LastLabelX + digit * (y.LabelChars - y.Decimals + 0.5L);
+  const std::string exponent = std::to_string(y.Exponent);
+  DrawText("*10", 0, static_cast<float>(markX), markY, FLabelFontSize);
+  DrawText(exponent, 0, static_cast<float>(markX + TextWidth(FLabelFontSize, "*10")),
+           static_cast<float>(markY + 0.5L * TextExtentY(FLabelFontSize, exponent, 0)),
+           FExponentFontSize);
 }
 
 void TOrbGraphic::DrawPlotBorder() {

@@ -309,40 +309,95 @@ void TOrbGraphic::ScaleFromValues(TAxis axis, const float* values, int32_t count
   NiceScale(axis, a);
 }
 
-void TOrbGraphic::NiceScale(TAxis axis, TAxisScale& a) {
-  // A range that cannot be scaled (an overflowed or undefined value) is shown as -1..1.
+namespace {
+
+// Makes the data range scalable and returns its width: a range that cannot be
+// scaled (an overflowed or undefined value) is shown as -1..1, reversed limits
+// are swapped, and a range narrower than 1e-30 is widened by 5 % on each side
+// (about 0: to +-1e-29).
+Ld ScalableRange(TAxisScale& a) {
   if (!std::isfinite(a.DataMin) || !std::isfinite(a.DataMax)) {
     a.DataMin = -1;
     a.DataMax = 1;
   }
   if (a.DataMin > a.DataMax) std::swap(a.DataMin, a.DataMax);
-  Ld range = static_cast<Ld>(a.DataMax) - a.DataMin;
-  if (range < 1e-30L) {
-    if (a.DataMin > 1e-30L) {
-      a.DataMin = static_cast<float>(a.DataMin * 0.95L);
-      a.DataMax = static_cast<float>(a.DataMax * 1.05L);
-    } else if (a.DataMin < -1e-30L) {
-      a.DataMin = static_cast<float>(a.DataMin * 1.05L);
-      a.DataMax = static_cast<float>(a.DataMax * 0.95L);
-    } else {
-      a.DataMin = -1e-29f;
-      a.DataMax = 1e-29f;
-    }
-    range = static_cast<Ld>(a.DataMax) - a.DataMin;
+  const Ld range = static_cast<Ld>(a.DataMax) - a.DataMin;
+  if (range >= 1e-30L) return range;
+  if (a.DataMin > 1e-30L) {
+    a.DataMin = static_cast<float>(a.DataMin * 0.95L);
+    a.DataMax = static_cast<float>(a.DataMax * 1.05L);
+  } else if (a.DataMin < -1e-30L) {
+    a.DataMin = static_cast<float>(a.DataMin * 1.05L);
+    a.DataMax = static_cast<float>(a.DataMax * 0.95L);
+  } else {
+    a.DataMin = -1e-29f;
+    a.DataMax = 1e-29f;
   }
-  const int32_t sign = (a.DataMin >= 0 && a.DataMax > 0)   ? 1
-                       : (a.DataMin < 0 && a.DataMax <= 0) ? -1
-                                                           : 0;
-  // A small range far from zero needs more significant digits.
-  int32_t digits = 3;
-  float s = 0.001f;
-  if (sign != 0) {
-    const Ld relative = 0.5L * std::fabs(range / (static_cast<Ld>(a.DataMax) + a.DataMin));
-    while (10.0L * s >= relative && digits < 6) {
-      ++digits;
-      s = static_cast<float>(s * 0.1L);
-    }
+  return static_cast<Ld>(a.DataMax) - a.DataMin;
+}
+
+// 1 for a range above zero, -1 for one below it, 0 for one that reaches across.
+int32_t SideOfZero(const TAxisScale& a) {
+  if (a.DataMin >= 0 && a.DataMax > 0) return 1;
+  if (a.DataMin < 0 && a.DataMax <= 0) return -1;
+  return 0;
+}
+
+// The significant digits the labels need and the matching tolerance
+// 10^-digits: a small range far from zero needs more than three.
+struct TLabelPrecision {
+  int32_t Digits = 3;
+  float Tolerance = 0.001f;
+};
+
+TLabelPrecision LabelPrecision(const TAxisScale& a, Ld range, int32_t side) {
+  TLabelPrecision p;
+  if (side == 0) return p;
+  const Ld relative = 0.5L * std::fabs(range / (static_cast<Ld>(a.DataMax) + a.DataMin));
+  while (10.0L * p.Tolerance >= relative && p.Digits < 6) {
+    ++p.Digits;
+    p.Tolerance = static_cast<float>(p.Tolerance * 0.1L);
   }
+  return p;
+}
+
+// The power of ten at or below a positive step.
+Ld DecadeOf(Ld step) {
+  return Pow10(static_cast<int32_t>(std::trunc(std::log10(step) + 1000.0L)) - 1000);
+}
+
+// The first row whose factor reaches the step in units of its decade.
+const TDivisionRow& DivisionFor(Ld stepInDecade) {
+  for (const TDivisionRow& row : kDivisions)
+    if (row.Factor >= stepInDecade) return row;
+  return kDivisions[3];
+}
+
+// The first and last major tick: multiples of the step that enclose the data,
+// within the tolerance.
+void PlaceTicks(TAxisScale& a, int32_t side, float tolerance) {
+  const Ld offset = side == 1 ? tolerance : tolerance - 1.0L;
+  a.FirstTick =
+      static_cast<float>(std::trunc(a.DataMin / static_cast<Ld>(a.Step) + offset) * a.Step);
+  a.LastTick = static_cast<float>(
+      std::trunc((static_cast<Ld>(a.DataMax) - a.FirstTick) / a.Step + 1.0L - 0.1L * tolerance) *
+          a.Step +
+      a.FirstTick);
+  a.AxisMin = a.FirstTick;
+  a.AxisMax = a.LastTick;
+}
+
+// The finest subdivision of the row whose minor ticks keep leastGap apart,
+// in the packed form of TAxisScale::Division.
+int32_t Subdivision(const TDivisionRow& row, Ld majorGap, Ld leastGap) {
+  int32_t k = 3;
+  while (k > 0 && !(majorGap >= leastGap * row.Sub[k])) --k;
+  return row.Sub[k] * 256 + row.Medium[k];
+}
+
+}  // namespace
+
+int32_t TOrbGraphic::MajorIntervals(TAxis axis, int32_t digits, int32_t side) {
   int32_t intervals;
   if (axis == TAxis::X) {
     intervals = std::min(
@@ -352,36 +407,24 @@ void TOrbGraphic::NiceScale(TAxis axis, TAxisScale& a) {
     intervals =
         std::min(RoundSat(FPlotHeight / (3.0L * TextHeight(FLabelFontSize))), FMaxIntervalsY);
   }
-  intervals = std::max(intervals, sign == 0 ? 2 : 1);
+  return std::max(intervals, side == 0 ? 2 : 1);
+}
 
-  const Ld raw = range / intervals;
-  const Ld decade = Pow10(static_cast<int32_t>(std::trunc(std::log10(raw) + 1000.0L)) - 1000);
-  const Ld q = raw / decade - 10.0L * s;
-  const TDivisionRow* row = &kDivisions[3];
-  for (const TDivisionRow& candidate : kDivisions) {
-    if (candidate.Factor >= q) {
-      row = &candidate;
-      break;
-    }
-  }
-  a.Step = static_cast<float>(row->Factor * decade);
-  const Ld offset = sign == 1 ? s : s - 1.0L;
-  a.FirstTick =
-      static_cast<float>(std::trunc(a.DataMin / static_cast<Ld>(a.Step) + offset) * a.Step);
-  a.LastTick = static_cast<float>(
-      std::trunc((static_cast<Ld>(a.DataMax) - a.FirstTick) / a.Step + 1.0L - 0.1L * s) * a.Step +
-      a.FirstTick);
-  a.AxisMin = a.FirstTick;
-  a.AxisMax = a.LastTick;
+void TOrbGraphic::NiceScale(TAxis axis, TAxisScale& a) {
+  const Ld range = ScalableRange(a);
+  const int32_t side = SideOfZero(a);
+  const TLabelPrecision precision = LabelPrecision(a, range, side);
+  const Ld rawStep = range / MajorIntervals(axis, precision.Digits, side);
+  const Ld decade = DecadeOf(rawStep);
+  const TDivisionRow& row = DivisionFor(rawStep / decade - 10.0L * precision.Tolerance);
+  a.Step = static_cast<float>(row.Factor * decade);
+  PlaceTicks(a, side, precision.Tolerance);
   const float length = axis == TAxis::X ? FPlotWidth : FPlotHeight;
   a.Scale = static_cast<float>(length / (static_cast<Ld>(a.AxisMax) - a.AxisMin));
-
-  // Subdivide as finely as the row allows while minor ticks keep 8 (x) or 5 (y) pixels apart.
-  const Ld least =
+  // Minor ticks at least 8 (x) or 5 (y) pixels apart.
+  const Ld leastGap =
       axis == TAxis::X ? 8.0L * FUnitsPerPixelX : 5.0L * static_cast<Ld>(FUnitsPerPixelY);
-  int32_t k = 3;
-  while (k > 0 && !(static_cast<Ld>(a.Step) * a.Scale >= least * row->Sub[k])) --k;
-  a.Division = row->Sub[k] * 256 + row->Medium[k];
+  a.Division = Subdivision(row, static_cast<Ld>(a.Step) * a.Scale, leastGap);
 }
 
 }  // namespace orb

@@ -203,6 +203,31 @@ class TOrbGraphic {
   void DrawDashed(const float* xs, const float* ys, int32_t first, int32_t last);
   // Extent of the text in the canvas font at this size, device pixels.
   TSize ExtentAt(int32_t size, const std::string& text);
+  // How many major intervals fit the axis: x labels of digits + 2 characters,
+  // y labels three text heights apart; at least 2 for a range across zero.
+  int32_t MajorIntervals(TAxis axis, int32_t digits, int32_t side);
+
+  // What the steps of DrawYAxis share.
+  struct TYAxisLayout {
+    bool Left = true;
+    float AxisX = 0;         // page x of the axis line
+    int32_t Exponent = 0;    // the labels show the values times 10^-Exponent
+    int32_t LabelChars = 0;  // the labels' common field width
+    int32_t Decimals = 0;
+    float LastLabelX = 0;  // left edge of the topmost label
+  };
+  struct TYTitle {
+    float X = 0;
+    float Y = 0;
+    int32_t Angle = 0;
+    float Height = 0;       // of the unturned title
+    float TurnedWidth = 0;  // across the turned title, in x page units
+    float TopInterval = 0;  // text y in the middle of the topmost interval
+  };
+  void DrawYAxisLine(const TTicks& t, const TYAxisLayout& y);
+  void DrawYLabels(const TTicks& t, TYAxisLayout& y);
+  TYTitle PlaceYTitle(const std::string& title, const TTicks& t, const TYAxisLayout& y);
+  void DrawYExponent(const TTicks& t, const TYAxisLayout& y, const TYTitle& title);
 };
 
 // The page-to-pixel mappings are inline: a reduced curve maps every one of its

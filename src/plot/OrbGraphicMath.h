@@ -4,9 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
-#if defined(__SSE2__)
 #include <emmintrin.h>
-#endif
 
 namespace orb {
 
@@ -37,11 +35,7 @@ inline int32_t RoundProduct(float p, float scale) {
   const double v = static_cast<double>(p) * scale;
   if (!(v > -2147483647.0)) return -2147483647;
   if (v > 2147483647.0) return 2147483647;
-#if defined(__SSE2__)
   return _mm_cvtsd_si32(_mm_set_sd(v));  // in the current (nearest-even) mode
-#else
-  return static_cast<int32_t>(std::lrint(v));
-#endif
 }
 
 // v limited to +-limit; NaN goes to -limit.

@@ -8,6 +8,8 @@
 #include <Eigen/Dense>
 #include <unsupported/Eigen/Polynomials>
 
+#include "components/OrbFixedMath.h"
+
 namespace velmora {
 
 namespace {
@@ -104,7 +106,7 @@ std::vector<std::complex<double>> Poles(const VectorXd& a) {
 double Lag(std::complex<double> z, double h, double fallback) {
   const double r = std::abs(z);
   if (!(r > 1e-9 && r < 1)) return fallback;
-  return -h / std::log(r);
+  return -h / orb::fixed::Log(r);
 }
 
 double Gain(const TArx& fit) {
@@ -118,7 +120,7 @@ double FirstOrderDeadTime(const TArx& fit, double h) {
   double split = 0;
   if (z > 0 && z < 1 && b != 0) {
     const double rest = 1 - (1 - z) * fit.B[0] / b;  // z^(1 - f)
-    if (rest > 0) split = std::clamp(1 - std::log(rest) / std::log(z), 0.0, 1.0);
+    if (rest > 0) split = std::clamp(1 - orb::fixed::Log(rest) / orb::fixed::Log(z), 0.0, 1.0);
   }
   return (fit.Delay + split) * h;
 }
@@ -126,7 +128,7 @@ double FirstOrderDeadTime(const TArx& fit, double h) {
 TStepModel FromOrder2(TStructureKind kind, const TArx& fit, double h, double fallback) {
   const auto poles = Poles(fit.A);
   const double deadTime = fit.Delay * h;
-  const std::complex<double> s = std::log(poles[0]) / h;  // continuous pole
+  const std::complex<double> s = orb::fixed::ComplexLog(poles[0]) / h;  // continuous pole
   if (kind == TStructureKind::kPT2STt) {
     double w0 = std::abs(s), d = w0 > 0 ? -s.real() / w0 : 0.5;
     if (poles[0].imag() == 0) {  // two real lags: the pair with their product and sum

@@ -10,6 +10,7 @@
 #include <Eigen/Dense>
 #include <unsupported/Eigen/LevenbergMarquardt>
 
+#include "components/OrbFixedMath.h"
 #include "refine/RefineSampled.h"
 #include "refine/RefineUncertainty.h"
 
@@ -50,13 +51,13 @@ double FromFree(TParamRole role, double u, double& slope) {
   switch (role) {
     case TParamRole::kTimeConstant:
     case TParamRole::kFrequency: {
-      const double p = std::exp(u);
+      const double p = orb::fixed::Exp(u);
       slope = p;
       return p;
     }
     case TParamRole::kDamping: {
       // Held off the ends, where the logistic rounds to exactly 0 or 1.
-      const double p = 1 / (1 + std::exp(-std::clamp(u, -30.0, 30.0)));
+      const double p = 1 / (1 + orb::fixed::Exp(-std::clamp(u, -30.0, 30.0)));
       slope = p * (1 - p);
       return p;
     }
@@ -72,9 +73,9 @@ double ToFree(TParamRole role, double p) {
   switch (role) {
     case TParamRole::kTimeConstant:
     case TParamRole::kFrequency:
-      return std::log(p);
+      return orb::fixed::Log(p);
     case TParamRole::kDamping:
-      return std::log(p / (1 - p));
+      return orb::fixed::Log(p / (1 - p));
     case TParamRole::kGain:
     case TParamRole::kDeadTime:
       break;

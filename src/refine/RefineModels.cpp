@@ -1,5 +1,7 @@
 #include "refine/RefineModels.h"
 
+#include "components/OrbFixedMath.h"
+
 #include <cmath>
 
 namespace velmora {
@@ -15,13 +17,13 @@ struct TExpDiffs {
   TExpDiffs(double a, double b) {
     const double d = a - b;
     if (std::fabs(d) < 0.25) {
-      const double eb = std::exp(b);
+      const double eb = orb::fixed::Exp(b);
       for (int p = 0; p <= 2; ++p)
         for (int q = 0; q <= 3; ++q)
           if (p + q > 0) D[p][q] = eb * Series(p, q, d);
       return;
     }
-    const double ea = std::exp(a), eb = std::exp(b);
+    const double ea = orb::fixed::Exp(a), eb = orb::fixed::Exp(b);
     D[1][0] = D[2][0] = ea;  // e^A / (p-1)!
     D[0][1] = D[0][2] = eb;
     D[0][3] = eb / 2;
@@ -46,7 +48,7 @@ struct TExpDiffs {
 
 double PT1(const TStepModel& m, double tau, double* g) {
   const double k = m.Params[0], t1 = m.Params[1];
-  const double e = std::exp(-tau / t1);
+  const double e = orb::fixed::Exp(-tau / t1);
   if (g) {
     g[0] = 1 - e;
     g[1] = -k * e * tau / (t1 * t1);
@@ -88,7 +90,7 @@ double PT3(const TStepModel& m, double tau, double* g) {
 // y = K (1 - e^-x sum_{j<n} x^j / j!), x = tau / T.
 double PTn(const TStepModel& m, double tau, double* g) {
   const double k = m.Params[0], t = m.Params[1];
-  const double x = tau / t, ex = std::exp(-x);
+  const double x = tau / t, ex = orb::fixed::Exp(-x);
   double term = 1, sum = 1;
   for (int j = 1; j < m.Order; ++j) {
     term *= x / j;
@@ -107,12 +109,12 @@ double PTn(const TStepModel& m, double tau, double* g) {
 // sin(x)/x and (sin x - x cos x) / x^3, by their series near 0.
 double Sinc(double x) {
   if (std::fabs(x) < 1e-4) return 1 - x * x / 6;
-  return std::sin(x) / x;
+  return orb::fixed::Sin(x) / x;
 }
 double SincSlope(double x) {
   const double x2 = x * x;
   if (std::fabs(x) < 1e-2) return 1.0 / 3 - x2 / 30 + x2 * x2 / 840;
-  return (std::sin(x) - x * std::cos(x)) / (x2 * x);
+  return (orb::fixed::Sin(x) - x * orb::fixed::Cos(x)) / (x2 * x);
 }
 
 // y = K (1 - e^(-s tau) (cos(wd tau) + s S)), s = D w0, W = wd^2 = w0^2 (1 - D^2),
@@ -121,8 +123,8 @@ double PT2S(const TStepModel& m, double tau, double* g) {
   const double k = m.Params[0], d = m.Params[1], w0 = m.Params[2];
   const double s = d * w0, w = w0 * w0 * (1 - d) * (1 + d), wd = std::sqrt(w);
   const double x = wd * tau;
-  const double c = std::cos(x), big = tau * Sinc(x);
-  const double decay = std::exp(-s * tau);
+  const double c = orb::fixed::Cos(x), big = tau * Sinc(x);
+  const double decay = orb::fixed::Exp(-s * tau);
   const double rest = decay * (c + s * big);
   if (g) {
     const double dRestDs = -tau * rest + decay * big;
@@ -138,11 +140,11 @@ double PT2S(const TStepModel& m, double tau, double* g) {
 // y = KI T (x - 1 + e^-x), x = tau / T.
 double IT1(const TStepModel& m, double tau, double* g) {
   const double ki = m.Params[0], t = m.Params[1];
-  const double x = tau / t, em1 = std::expm1(-x);
+  const double x = tau / t, em1 = orb::fixed::Expm1(-x);
   const double shape = t * (x + em1);
   if (g) {
     g[0] = shape;
-    g[1] = -ki * (1 - std::exp(-x) * (1 + x));
+    g[1] = -ki * (1 - orb::fixed::Exp(-x) * (1 + x));
     g[2] = ki * em1;
   }
   return ki * shape;

@@ -1,5 +1,6 @@
 #include "state/VelmoraMeasured.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -98,14 +99,17 @@ std::string LoadMeasurementFile(TBlockState& state, const std::string& path,
                                 const TLogOptions& options) {
   TRecordingLists recording;
   std::optional<TResampling> resampled;
+  std::string timeUnit = "s";
   std::string error = ReadFile(path, [&](int fd) {
     const TLog log = ReadLog(fd, options);
     resampled = log.Resampled;
+    if (!log.Header.empty() && !log.Names.empty()) timeUnit = TimeUnitOfColumn(log.Names[0]);
     SendLog(log, recording);
   });
   if (!error.empty()) return error;
   LoadRecording(state, recording);
   state.RecordingSource = std::filesystem::path(path).filename().string();
+  state.TimeUnit = timeUnit;
   if (resampled) state.HintText = ResampledHint(*resampled);
   state.Changed();
   return "";
@@ -136,6 +140,25 @@ std::string LoadMeasurementFiles(TBlockState& state, const std::string& inputPat
   state.RecordingSource = std::filesystem::path(inputPath).filename().string() + ", " +
                           std::filesystem::path(outputPath).filename().string();
   return "";
+}
+
+std::string TimeUnitOfColumn(std::string_view name) {
+  while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
+  std::string_view unit;
+  if (!name.empty() && (name.back() == ']' || name.back() == ')')) {
+    const size_t open = name.find_last_of(name.back() == ']' ? '[' : '(');
+    if (open != std::string_view::npos) unit = name.substr(open + 1, name.size() - open - 2);
+  } else if (const size_t slash = name.rfind('/'); slash != std::string_view::npos) {
+    unit = name.substr(slash + 1);
+  }
+  while (!unit.empty() && unit.front() == ' ') unit.remove_prefix(1);
+  while (!unit.empty() && unit.back() == ' ') unit.remove_suffix(1);
+  // A word, not a formula: a few letters.
+  const bool letters =
+      !unit.empty() && unit.size() <= 4 && std::all_of(unit.begin(), unit.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+      });
+  return letters ? std::string(unit) : "s";
 }
 
 bool IsSimFileName(const std::string& path) {

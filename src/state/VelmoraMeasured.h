@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "state/VelmoraLogFile.h"
@@ -49,6 +50,10 @@ std::vector<std::string> MeasurementColumns(const std::string& path);
 // error (else "").
 std::string LoadMeasurementFiles(TBlockState& state, const std::string& inputPath,
                                  const std::string& outputPath);
+
+// The time unit a column's name gives, as in "t [min]", "Zeit (s)" or
+// "time/ms"; "s" for a name without one.
+std::string TimeUnitOfColumn(std::string_view name);
 
 // Whether the name ends in ".sim" in any case: such a file is read as a curve
 // file, any other as a text recording.

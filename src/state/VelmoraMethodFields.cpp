@@ -10,44 +10,49 @@ constexpr TResultField Fqs(TFieldRef field) {
 constexpr TResultField MeanError(TFieldRef field) {
   return {"Mittl. Fehler  =", field};
 }
+constexpr TResultField Time(const char* label, TFieldRef field) {
+  return {label, field, "%12.4g", TFieldUnit::kTime};
+}
 
 constexpr TResultField kKuepfmueller[] = {
-    {"Tt = Tu  =", VELMORA_FIELD(TuEdit)},
-    {"T1 = Tg  =", VELMORA_FIELD(TgEdit)},
+    Time("Tt = Tu  =", VELMORA_FIELD(TuEdit)),
+    Time("T1 = Tg  =", VELMORA_FIELD(TgEdit)),
 };
 constexpr TResultField kStrejc[] = {
-    {"Tt  =", VELMORA_FIELD(TtEdit)},
-    {"T1  =", VELMORA_FIELD(T1Edit)},
+    Time("Tt  =", VELMORA_FIELD(TtEdit)),
+    Time("T1  =", VELMORA_FIELD(T1Edit)),
 };
 constexpr TResultField kTuTg[] = {
-    {"Tu  =", VELMORA_FIELD(TuTuTgEdit)},  {"Tg  =", VELMORA_FIELD(TgTuTgEdit)},
-    {"Tg/Tu  =", VELMORA_FIELD(TgTuEdit)}, {"T1  =", VELMORA_FIELD(T1TuTgEdit)},
-    {"T2  =", VELMORA_FIELD(T2TuTgEdit)},
+    Time("Tu  =", VELMORA_FIELD(TuTuTgEdit)), Time("Tg  =", VELMORA_FIELD(TgTuTgEdit)),
+    {"Tg/Tu  =", VELMORA_FIELD(TgTuEdit)},    Time("T1  =", VELMORA_FIELD(T1TuTgEdit)),
+    Time("T2  =", VELMORA_FIELD(T2TuTgEdit)),
 };
 constexpr TResultField kNaslin[] = {
-    {"T1  =", VELMORA_FIELD(T1NaslinEdit)},
-    {"T2  =", VELMORA_FIELD(T2NaslinEdit)},
+    Time("T1  =", VELMORA_FIELD(T1NaslinEdit)),
+    Time("T2  =", VELMORA_FIELD(T2NaslinEdit)),
 };
 constexpr TResultField kOrmanns[] = {
-    {"Tt  =", VELMORA_FIELD(TtOrmannEdit)},
-    {"T1  =", VELMORA_FIELD(T1OrmannEdit)},
-    {"T2  =", VELMORA_FIELD(T2OrmannEdit)},
+    Time("Tt  =", VELMORA_FIELD(TtOrmannEdit)),
+    Time("T1  =", VELMORA_FIELD(T1OrmannEdit)),
+    Time("T2  =", VELMORA_FIELD(T2OrmannEdit)),
 };
 constexpr TResultField kPTn[] = {
-    {"T(10%) =", VELMORA_FIELD(T10Edit)}, {"T(50%) =", VELMORA_FIELD(T50Edit)},
-    {"T(90%) =", VELMORA_FIELD(T90Edit)}, {"T1 =", VELMORA_FIELD(TaEdit)},
+    Time("T(10%) =", VELMORA_FIELD(T10Edit)), Time("T(50%) =", VELMORA_FIELD(T50Edit)),
+    Time("T(90%) =", VELMORA_FIELD(T90Edit)), Time("T1 =", VELMORA_FIELD(TaEdit)),
     {"n =", VELMORA_FIELD(nEdit), "%3d"},
 };
 constexpr TResultField kPT2S[] = {
-    {"MP1  =", VELMORA_FIELD(MP1Edit)}, {"MP2  =", VELMORA_FIELD(MP2Edit)},
-    {"Tau  =", VELMORA_FIELD(TauEdit)}, {"D  =", VELMORA_FIELD(DEdit)},
-    {"w0  =", VELMORA_FIELD(w0Edit)},
+    {"MP1  =", VELMORA_FIELD(MP1Edit)},
+    {"MP2  =", VELMORA_FIELD(MP2Edit)},
+    Time("Tau  =", VELMORA_FIELD(TauEdit)),
+    {"D  =", VELMORA_FIELD(DEdit)},
+    {"w0  =", VELMORA_FIELD(w0Edit), "%12.4g", TFieldUnit::kFrequency},
 };
 constexpr TResultField kThalLarsen[] = {
-    {"T(10%) =", VELMORA_FIELD(T10TLEdit)}, {"T(40%) =", VELMORA_FIELD(T40TLEdit)},
-    {"T(80%) =", VELMORA_FIELD(T80TLEdit)}, {"Mue  =", VELMORA_FIELD(MueTLEdit)},
-    {"T1  =", VELMORA_FIELD(T1TLEdit)},     {"T2 = T3  =", VELMORA_FIELD(T2TLEdit)},
-    {"Tt  =", VELMORA_FIELD(TtTLEdit)},
+    Time("T(10%) =", VELMORA_FIELD(T10TLEdit)), Time("T(40%) =", VELMORA_FIELD(T40TLEdit)),
+    Time("T(80%) =", VELMORA_FIELD(T80TLEdit)), {"Mue  =", VELMORA_FIELD(MueTLEdit)},
+    Time("T1  =", VELMORA_FIELD(T1TLEdit)),     Time("T2 = T3  =", VELMORA_FIELD(T2TLEdit)),
+    Time("Tt  =", VELMORA_FIELD(TtTLEdit)),
 };
 
 }  // namespace
@@ -86,6 +91,19 @@ constexpr const TMethodFields* kMethodFields[] = {
 
 std::span<const TMethodFields* const> MethodFields() {
   return kMethodFields;
+}
+
+TFieldUnit FieldUnit(std::string_view name) {
+  // The cursor, window and marker times of the first two pages.
+  static constexpr std::string_view kTimes[] = {
+      "t1CursorEdit", "t2CursorEdit",     "dtCursorEdit",     "tStartEdit",
+      "tEndEdit",     "t1CursorNormEdit", "t2CursorNormEdit", "dtNormEdit"};
+  for (std::string_view time : kTimes)
+    if (name == time) return TFieldUnit::kTime;
+  for (const TMethodFields* method : MethodFields())
+    for (const TResultField& result : method->Results)
+      if (name == result.Field.Name) return result.Unit;
+  return TFieldUnit::kNone;
 }
 
 void ClearMethodResults(TBlockState& state) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <span>
+#include <string_view>
 
 #include "state/VelmoraState.h"
 
@@ -26,12 +27,20 @@ orb::TNumericEdit& StateMember(TBlockState& state) {
 #member, &::velmora::StateMember < &::velmora::TBlockState::member> \
   }
 
-// A field a method shows: its label on the page, the field and its format.
+// What a field's number is measured in, shown beside it: a time in the time
+// unit of the recording, a frequency in radians per that unit.
+enum class TFieldUnit { kNone, kTime, kFrequency };
+
+// A field a method shows: its label on the page, the field, its format and unit.
 struct TResultField {
   const char* Label;
   TFieldRef Field;
   const char* Format = "%12.4g";
+  TFieldUnit Unit = TFieldUnit::kNone;
 };
+
+// The unit of a numeric field of the window, by its name.
+TFieldUnit FieldUnit(std::string_view name);
 
 struct TMethodFields {
   std::span<const TResultField> Results;  // the parameters the method determines

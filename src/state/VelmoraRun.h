@@ -36,9 +36,7 @@ inline long double ReadExtended(const unsigned char* bytes) {
 // stored and spills it on the way through slow 80-bit stores and loads.
 inline float HeldSingle(long double value) {
   float single = static_cast<float>(value);
-#if defined(__SSE__)
   asm("" : "+x"(single));
-#endif
   return single;
 }
 

@@ -14,9 +14,17 @@ constexpr orb::TRect kNoBox{0, 0, 1, 1};
 // A curve needs no more points than a wide plot has pixel columns.
 constexpr int32_t kMaxCurvePoints = 4000;
 // Plot area and legend column in page units.
-constexpr float kPlotX = 0.09f, kPlotY = 0.15f, kPlotWidth = 0.64f, kPlotHeight = 0.78f;
+constexpr float kPlotX = 0.09f, kPlotY = 0.2f, kPlotWidth = 0.64f, kPlotHeight = 0.73f;
 constexpr float kLegendX = 0.76f;
 constexpr int32_t kLegendFontSize = 9;
+// The residuals' autocorrelation under the legend, in page units.
+constexpr float kWhitenessHeight = 0.14f;
+
+// The measurement and every model.
+float LegendEntries(const std::vector<TCompareRow>& rows) {
+  return static_cast<float>(1 + std::count_if(rows.begin(), rows.end(),
+                                              [](const TCompareRow& row) { return row.HasModel; }));
+}
 
 }  // namespace
 
@@ -62,10 +70,17 @@ bool TCompareView::Paint(orb::TCanvas& canvas, const orb::TRect& box,
         rows[static_cast<size_t>(selected)].HasModel)
       DrawConstruction(rows[static_cast<size_t>(selected)]);
     FGraphic.DrawPlotBorder();
-    DrawLegend(rows, selected);
-    if (selected >= 0 && selected < static_cast<int>(rows.size()) &&
-        rows[static_cast<size_t>(selected)].Refined())
-      DrawWhiteness(rows[static_cast<size_t>(selected)]);
+    // The residuals' chart goes under the legend where both fit, else the
+    // legend alone is drawn, readable.
+    const float height = FGraphic.TextHeight(kLegendFontSize);
+    const float chartTop = kPlotY + kWhitenessHeight + 0.02f + height;
+    const bool whiteness =
+        selected >= 0 && selected < static_cast<int>(rows.size()) &&
+        rows[static_cast<size_t>(selected)].Refined() &&
+        !rows[static_cast<size_t>(selected)].Refinement->Whiteness.Lags.empty() &&
+        chartTop + LegendEntries(rows) * height <= 0.98f;
+    DrawLegend(rows, selected, whiteness ? chartTop : 0.02f);
+    if (whiteness) DrawWhiteness(rows[static_cast<size_t>(selected)]);
   }
   FGraphic.SetCanvas(null_, kNoBox, 1.0f, 1.0f);
   return plotted;
@@ -87,11 +102,14 @@ void TCompareView::DrawModel(const TCompareRow& row, const TStepModel& model, or
   FGraphic.DrawCurve(time_, values_, color, style);
 }
 
-void TCompareView::DrawLegend(const std::vector<TCompareRow>& rows, int selected) {
+void TCompareView::DrawLegend(const std::vector<TCompareRow>& rows, int selected, float bottom) {
   orb::TCanvas& canvas = *FGraphic.FCanvas;
   FGraphic.SetClipArea(0, 0, 1, 1);
-  const float line = FGraphic.TextHeight(kLegendFontSize) * 1.3f;
-  float y = kPlotY + kPlotHeight - line;
+  const float height = FGraphic.TextHeight(kLegendFontSize);
+  const float entries = LegendEntries(rows);
+  // From the plot's top down to bottom; on a low plot from higher up, the lines closer.
+  const float line = std::max(height, std::min(height * 1.3f, (0.98f - bottom) / entries));
+  float y = std::min(0.98f, std::max(kPlotY + kPlotHeight, bottom + entries * line)) - line;
   auto entry = [&](const std::string& text, orb::TColor color, int32_t width) {
     FGraphic.MoveTo(kLegendX, y + line / 3);
     FGraphic.ColorLineTo(width, color, kLegendX + 0.04f, y + line / 3);
@@ -102,12 +120,26 @@ void TCompareView::DrawLegend(const std::vector<TCompareRow>& rows, int selected
   entry("Messung", kOutputColor, 2);
   for (size_t r = 0; r < rows.size(); ++r)
     if (rows[r].HasModel)
-      entry(MethodCaption(rows[r].Method) +
-                (rows[r].Method == kArxMethod
-                     ? std::string(" ") + StructureInfo(rows[r].Structure).Name
-                     : "") +
-                (rows[r].Refined() ? " (optimiert)" : ""),
+      entry(LegendText(MethodCaption(rows[r].Method) +
+                           (rows[r].Method == kArxMethod
+                                ? std::string(" ") + StructureInfo(rows[r].Structure).Name
+                                : ""),
+                       rows[r].Refined()),
             ModelCurveColor(r), static_cast<int>(r) == selected ? 3 : 1);
+}
+
+std::string TCompareView::LegendText(std::string caption, bool refined) {
+  const std::string mark = refined ? " opt." : "";
+  const float room = 0.99f - kLegendX - 0.05f;
+  // A caption too long for the column is cut to its first letters and a point.
+  bool cut = false;
+  while (caption.size() > 3 &&
+         FGraphic.TextWidth(kLegendFontSize, caption + (cut ? "." : "") + mark) > room) {
+    caption.pop_back();
+    while (!caption.empty() && (caption.back() & 0x80) != 0) caption.pop_back();  // whole letters
+    cut = true;
+  }
+  return caption + (cut ? "." : "") + mark;
 }
 
 // Bottom right, under the legend: the residuals' autocorrelation at lags 1 to
@@ -116,7 +148,7 @@ void TCompareView::DrawWhiteness(const TCompareRow& row) {
   const TWhiteness& w = row.Refinement->Whiteness;
   if (w.Lags.empty()) return;
   orb::TCanvas& canvas = *FGraphic.FCanvas;
-  constexpr float kX = kLegendX, kWidth = 0.22f, kY = kPlotY, kHeight = 0.14f;
+  constexpr float kX = kLegendX, kWidth = 0.22f, kY = kPlotY, kHeight = kWhitenessHeight;
   // The edges at twice the band or the largest lag, whichever is more.
   double largest = 2 * w.Band;
   for (const double r : w.Lags) largest = std::max(largest, std::fabs(r));
@@ -124,7 +156,8 @@ void TCompareView::DrawWhiteness(const TCompareRow& row) {
   const auto scale = static_cast<float>(kHeight / 2 / (largest > 0 ? largest : 1));
   FGraphic.SetClipArea(0, 0, 1, 1);
   canvas.Font.Color = orb::clBlack;
-  FGraphic.DrawText("Residuen-Autokorrelation", 0, kX, kY + kHeight + 0.01f, kLegendFontSize);
+  FGraphic.DrawText(LegendText("Residuen-Autokorrelation", false), 0, kX, kY + kHeight + 0.01f,
+                    kLegendFontSize);
   FGraphic.MoveTo(kX, zero);
   FGraphic.ColorLineTo(1, orb::clBlack, kX + kWidth, zero);
   canvas.Pen.Style = orb::TPenStyle::Dash;

@@ -35,7 +35,10 @@ class TCompareView {
   void DrawModel(const TCompareRow& row, const TStepModel& model, orb::TColor color, int32_t width,
                  orb::TLineStyle style);
   void DrawWhiteness(const TCompareRow& row);  // of its refinement
-  void DrawLegend(const std::vector<TCompareRow>& rows, int selected);
+  // The legend in the column right of the plot, its lowest entry above bottom.
+  void DrawLegend(const std::vector<TCompareRow>& rows, int selected, float bottom);
+  // A legend entry that fits its column: " opt." for a refined model, a cut caption.
+  std::string LegendText(std::string caption, bool refined);
   void DrawConstruction(const TCompareRow& row);
 
   TBlockState& state_;

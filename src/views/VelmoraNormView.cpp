@@ -68,7 +68,8 @@ void TPlotViews::DrawOutput() {
   const TBlockState& s = state_;
   orb::TCanvas& canvas = *FGraphic.FCanvas;
   const orb::TSingleList& analysed = s.AnalysedOutput();
-  if (&analysed == &s.FNormOutput) {
+  // A mirrored copy without smoothing is the output itself, upside down.
+  if (&analysed == &s.FNormOutput || !s.SmoothCB) {
     canvas.Pen.Color = kOutputColor;
     FGraphic.DrawCurve(s.FNormTime, s.FNormOutput, 0, 0);
     return;
@@ -79,7 +80,14 @@ void TPlotViews::DrawOutput() {
   FGraphic.DrawCurve(s.FNormTime, s.FNormOutput, 0, 0);
   canvas.Pen.Color = kOutputColor;
   canvas.Pen.Width = std::max(width, 2);
-  FGraphic.DrawCurve(s.FNormTime, analysed, 0, 0);
+  if (s.FMirrored) {  // the smoothed copy of a falling response, drawn as it falls
+    orb::TSingleList falling;
+    float* out = falling.Extend(analysed.Count());
+    for (int32_t i = 0; i < analysed.Count(); ++i) out[i] = -analysed[i];
+    FGraphic.DrawCurve(s.FNormTime, falling, 0, 0);
+  } else {
+    FGraphic.DrawCurve(s.FNormTime, analysed, 0, 0);
+  }
   canvas.Pen.Width = width;
 }
 

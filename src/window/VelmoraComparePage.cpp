@@ -15,6 +15,7 @@
 #include <QSplitter>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <exception>
@@ -26,6 +27,7 @@
 #include "views/qt/VelmoraViewsQt.h"
 #include "window/VelmoraFormLayout.h"
 #include "window/VelmoraPaintBox.h"
+#include "window/VelmoraTableLayout.h"
 
 namespace velmora {
 
@@ -48,6 +50,9 @@ QString Messages(const TCompareRow& row) {
     if (row.HasModel || message != row.Error) texts << QString::fromStdString(message);
   return texts.join(' ');
 }
+
+// The share of the table's width one column may take before its text is cut.
+constexpr double kWidestColumn = 0.4;
 
 constexpr const char* kHeaders[] = {"Verfahren",          "Modell",   "FQS",      "Mittl. Fehler",
                                     "Optimiertes Modell", "FQS opt.", "± (95 %)", "Validierung",
@@ -139,10 +144,15 @@ QVariant TCompareTableModel::data(const QModelIndex& index, int role) const {
       return best ? QVariant(QColor(0xD8, 0xF0, 0xD8)) : QVariant();
     case Qt::ToolTipRole:
       if (best && index.column() == kMethod) return QString("Bestes Modell");
+      if (!row.HasModel && index.column() == kMethod) return Messages(row);
       if (index.column() == kRefined && row.Refined())
-        return QString("Iterationen: %1").arg(row.Refinement->Iterations) +
+        return Display(row, kRefined).toString() +
+               QString("\nIterationen: %1").arg(row.Refinement->Iterations) +
                (row.ArxStartWon ? QString(", Start: ARX") : QString());
-      return index.column() == kMessages ? Messages(row) : QVariant();
+      // A cell cut to the column's width is read in full here.
+      return index.column() == kModel || index.column() == kInterval || index.column() == kMessages
+                 ? Display(row, index.column())
+                 : QVariant();
     case Qt::TextAlignmentRole:
       if (index.column() == kFqs || index.column() == kMeanError || index.column() == kRefinedFqs)
         return QVariant(Qt::AlignRight | Qt::AlignVCenter);
@@ -167,6 +177,7 @@ TComparePage::TComparePage(TBlockState& state, QWidget* parent)
       copyButton_(new QPushButton("Modell kopieren", this)),
       validateButton_(new QPushButton("Validierung laden…", this)),
       paintBox_(new TPaintBox),
+      splitter_(new QSplitter(Qt::Vertical, this)),
       view_(state) {
   setObjectName("TabSheet5");
   allButton_->setObjectName("AllMethodsButton");
@@ -181,7 +192,10 @@ TComparePage::TComparePage(TBlockState& state, QWidget* parent)
   table_->setSelectionMode(QAbstractItemView::SingleSelection);
   table_->verticalHeader()->setDefaultSectionSize(table_->fontMetrics().height() + 4);
   table_->horizontalHeader()->setStretchLastSection(true);
-  table_->setWordWrap(false);
+  // The ranking reads from left to right: the method, then what it is ranked by.
+  ShowColumnsFirst(*table_, {TCompareTableModel::kMethod, TCompareTableModel::kRefinedFqs,
+                             TCompareTableModel::kFqs, TCompareTableModel::kMeanError});
+  paintBox_->setMinimumHeight(150);
 
   QVBoxLayout* layout = PageLayout(this);
   auto* buttons = new QHBoxLayout;
@@ -191,12 +205,13 @@ TComparePage::TComparePage(TBlockState& state, QWidget* parent)
   buttons->addWidget(validateButton_);
   buttons->addStretch(1);
   layout->addLayout(buttons);
-  auto* splitter = new QSplitter(Qt::Vertical, this);
-  splitter->addWidget(table_);
-  splitter->addWidget(paintBox_);
-  splitter->setStretchFactor(0, 2);
-  splitter->setStretchFactor(1, 3);
-  layout->addWidget(splitter, 1);
+  splitter_->setObjectName("CompareSplitter");
+  splitter_->addWidget(table_);
+  splitter_->addWidget(paintBox_);
+  splitter_->setChildrenCollapsible(false);
+  splitter_->setStretchFactor(1, 1);
+  layout->addWidget(splitter_, 1);
+  connect(splitter_, &QSplitter::splitterMoved, this, [this] { userSplit_ = true; });
 
   connect(allButton_, &QPushButton::clicked, this, [this] { AllButtonClick(); });
   connect(refineButton_, &QPushButton::clicked, this, [this] { RefineButtonClick(); });
@@ -219,12 +234,26 @@ int TComparePage::SelectedRow() const {
 void TComparePage::Show(std::vector<TCompareRow> rows) {
   model_->SetRows(std::move(rows));
   ShowValidation();
-  table_->resizeColumnsToContents();
+  FitColumns(*table_, kWidestColumn);
+  Split();
   if (model_->rowCount() > 0) table_->selectRow(0);
   paintBox_->update();
   // The methods filled their fields and model curve: the other pages show them.
   state_.Repaint(kAllPaintBoxes);
   state_.Changed();
+}
+
+void TComparePage::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  FitColumns(*table_, kWidestColumn);
+  Split();
+}
+
+void TComparePage::Split() {
+  if (userSplit_) return;
+  const int total = splitter_->height() - splitter_->handleWidth();
+  const int table = std::min(FullTableHeight(*table_), total * 9 / 20);
+  splitter_->setSizes({table, total - table});
 }
 
 void TComparePage::Clear() {
@@ -266,7 +295,7 @@ void TComparePage::LoadValidation(const std::string& path) {
   }
   validation_ = std::move(validation);
   ShowValidation();
-  table_->resizeColumnsToContents();
+  FitColumns(*table_, kWidestColumn);
 }
 
 void TComparePage::ShowValidation() {

@@ -15,6 +15,7 @@
 
 class QPainter;
 class QPushButton;
+class QSplitter;
 class QTableView;
 
 namespace velmora {
@@ -81,7 +82,14 @@ class TComparePage : public QWidget {
   void PaintPlot(orb::TCanvas& canvas, const orb::TRect& box);
   orb::TRect PlotRect() const;
 
+ protected:
+  // The columns and the split follow the page's size.
+  void resizeEvent(QResizeEvent* event) override;
+
  private:
+  // Table and plot share the page: the table as high as its rows need, up
+  // to a little under half, until the user moves the splitter.
+  void Split();
   void Run(bool refine);
   void Show(std::vector<TCompareRow> rows);
   void Paint(QPainter& painter);
@@ -94,6 +102,8 @@ class TComparePage : public QWidget {
   QPushButton *allButton_, *refineButton_, *copyButton_, *validateButton_;
   std::unique_ptr<TBlockState> validation_;  // the loaded validation recording
   TPaintBox* paintBox_;
+  QSplitter* splitter_;
+  bool userSplit_ = false;
   TCompareView view_;
 };
 

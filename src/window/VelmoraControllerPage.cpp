@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
+#include <QSplitter>
 #include <QTableView>
 #include <QVBoxLayout>
 #include <exception>
@@ -22,10 +23,13 @@
 #include "views/VelmoraControllerView.h"
 #include "views/qt/VelmoraViewsQt.h"
 #include "window/VelmoraComparePage.h"
+#include "window/VelmoraTableLayout.h"
 
 namespace velmora {
 
 namespace {
+// The share of the table's width one column may take before its text is cut.
+constexpr double kWidestColumn = 0.35;
 constexpr const char* kNoDesignModelText =
     "Kein Modell: Auf der Seite „Vergleich“ mit „Alle ermitteln“ Modelle bestimmen.";
 }  // namespace
@@ -39,21 +43,32 @@ TControllerPage::TControllerPage(QWidget* parent) : QWidget(parent), table_(this
   ModelLabel = new QLabel(this);
   ModelLabel->setObjectName("ControllerModelLabel");
   ModelLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  ModelLabel->setWordWrap(true);  // a long description never widens the window
   ModelLabel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
   layout->addWidget(ModelLabel);
 
-  PaintBox = new TPaintBox(this);
+  auto* splitter = new QSplitter(Qt::Vertical, this);
+  splitter->setObjectName("ControllerSplitter");
+  splitter->setChildrenCollapsible(false);
+  PaintBox = new TPaintBox(splitter);
   PaintBox->setObjectName("ControllerPaintBox");
-  layout->addWidget(PaintBox, 3);
-  TableView = new QTableView(this);
+  PaintBox->setMinimumHeight(150);
+  TableView = new QTableView(splitter);
   TableView->setObjectName("ControllerTable");
   TableView->setModel(&table_);
   TableView->setSelectionBehavior(QAbstractItemView::SelectRows);
   TableView->setSelectionMode(QAbstractItemView::ExtendedSelection);
   TableView->verticalHeader()->hide();
   TableView->verticalHeader()->setDefaultSectionSize(TableView->fontMetrics().height() + 4);
-  TableView->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-  layout->addWidget(TableView, 2);
+  TableView->horizontalHeader()->setStretchLastSection(true);
+  // Why a row has no setting is read beside its rule, not at the far right.
+  ShowColumnsFirst(*TableView, {0, 1, table_.columnCount() - 1});
+  splitter->addWidget(PaintBox);
+  splitter->addWidget(TableView);
+  splitter->setStretchFactor(0, 3);
+  splitter->setStretchFactor(1, 2);
+  splitter->setSizes({2000, 1000});  // scaled to the page when it is laid out
+  layout->addWidget(splitter, 1);
   PaintBox->OnPaint = [this](QPainter& painter) { Paint(painter); };
   connect(TableView->selectionModel(), &QItemSelectionModel::selectionChanged, this,
           [this] { SelectionChanged(); });
@@ -98,6 +113,11 @@ std::optional<double> TControllerPage::TauC() const {
   return ok ? value : std::numeric_limits<double>::quiet_NaN();
 }
 
+void TControllerPage::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  FitColumns(*TableView, kWidestColumn);
+}
+
 void TControllerPage::TauCEditExit() {
   Retune();
 }
@@ -134,6 +154,7 @@ void TControllerPage::Retune() {
     orb::MessageSink().ShowMessageBox(error.what(), "Velmora", orb::kMbIconStop);
   }
   table_.SetRows(std::move(rows));
+  FitColumns(*TableView, kWidestColumn);
   SelectRows(kept.empty() ? DefaultSelection(table_.Rows()) : kept);
   ShowModel();
   SelectionChanged();
@@ -145,10 +166,10 @@ void TControllerPage::ShowModel() {
     return;
   }
   std::string text = "Modell (" + model_->Source + "): " + model_->Formula + "\nRegeln lesen " +
-                     DescriptionText(model_->Plant.FirstOrder) + "; Regler " + kControllerFormText +
-                     "; Zeiten in s";
+                     DescriptionText(model_->Plant.FirstOrder);
   if (const std::string tauC = TauCText(table_.Rows()); !tauC.empty()) text += "; " + tauC;
-  text += "; " + UncertaintyText(model_->Box);
+  text += std::string("\nRegler ") + kControllerFormText + "; Zeiten in s; " +
+          UncertaintyText(model_->Box);
   ModelLabel->setText(QString::fromStdString(text));
 }
 

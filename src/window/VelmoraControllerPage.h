@@ -60,6 +60,10 @@ class TControllerPage : public QWidget {
   QCheckBox* InputCheck = nullptr;  // u(t) below y(t)
   QPushButton* CopyButton = nullptr;
 
+ protected:
+  // The columns follow the page's width.
+  void resizeEvent(QResizeEvent* event) override;
+
  private:
   void Retune();
   void ShowModel();

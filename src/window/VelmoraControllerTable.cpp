@@ -38,6 +38,9 @@ QVariant TControllerTableModel::data(const QModelIndex& index, int role) const {
   switch (role) {
     case Qt::DisplayRole:
       return QString::fromStdString(column.Cell(row));
+    case Qt::ToolTipRole:  // a cell cut to its column's width is read in full here
+      return index.column() + 1 == columnCount() ? QString::fromStdString(column.Cell(row))
+                                                 : QVariant();
     case Qt::TextAlignmentRole:
       return index.column() < kNameColumns || index.column() + 1 == columnCount()
                  ? QVariant(Qt::AlignLeft | Qt::AlignVCenter)

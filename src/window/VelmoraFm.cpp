@@ -1,7 +1,7 @@
 #include "window/VelmoraFm.h"
 
 #include "dialogs/VelmoraCurveExport.h"
-#include "dialogs/VelmoraCurves.h"
+#include "state/VelmoraCurves.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
+#include <QSplitter>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QToolBar>
@@ -22,6 +23,7 @@
 #include <exception>
 
 #include "identification/VelmoraIdent.h"
+#include "state/VelmoraMethodFields.h"
 #include "state/VelmoraNorm.h"
 #include "window/VelmoraComparePage.h"
 #include "window/VelmoraControllerPage.h"
@@ -267,7 +269,13 @@ QWidget* TForm1::FieldWidget(orb::TNumericEdit& field, const char* name, QWidget
   const auto* real = dynamic_cast<const orb::TRealEdit*>(&field);
   const char* widest = !real ? "-000" : real->Format == "%8.3g" ? "-0.00e-000" : "-0.000e-000";
   widget->setFixedWidth(widget->fontMetrics().horizontalAdvance(widest) + 10);
+  widget->SetUnit(UnitText(FieldUnit(name), state_.TimeUnit));
   return widget;
+}
+
+void TForm1::ShowUnits() {
+  for (orb::TFieldEdit* field : fieldWidgets_)
+    field->SetUnit(UnitText(FieldUnit(field->objectName().toStdString()), state_.TimeUnit));
 }
 
 QRadioButton* TForm1::Radio(const char* name, const char* caption, QButtonGroup* group,
@@ -442,13 +450,25 @@ QWidget* TForm1::CreateAnalysisPage() {
 QWidget* TForm1::CreateIdentificationPage() {
   QWidget* page = Page("TabSheet4");
   QVBoxLayout* layout = PageLayout(page);
-  layout->addWidget(PlotArea(4, page), 1);
+  // In a small window the fields scroll, so that the plot keeps room to be read.
+  auto* splitter = new QSplitter(Qt::Vertical, page);
+  splitter->setObjectName("IdentificationSplitter");
+  splitter->setChildrenCollapsible(false);
+  QScrollArea* plot = PlotArea(4, page);
+  plot->setMinimumHeight(150);
+  splitter->addWidget(plot);
   PageControl2 = new QTabWidget(page);
   PageControl2->setObjectName("PageControl2");
-  for (int i = 0; i < static_cast<int>(state_.PageControl2Captions.size()); ++i)
-    PageControl2->addTab(CreateMethodPage(i),
-                         QString::fromStdString(state_.PageControl2Captions.at(i)));
-  layout->addWidget(PageControl2);
+  for (int i = 0; i < static_cast<int>(state_.PageControl2Captions.size()); ++i) {
+    auto* fields = new QScrollArea;
+    fields->setFrameShape(QFrame::NoFrame);
+    fields->setWidgetResizable(true);
+    fields->setWidget(CreateMethodPage(i));
+    PageControl2->addTab(fields, QString::fromStdString(state_.PageControl2Captions.at(i)));
+  }
+  splitter->addWidget(PageControl2);
+  splitter->setStretchFactor(0, 1);
+  layout->addWidget(splitter, 1);
   return page;
 }
 
@@ -486,6 +506,7 @@ void TForm1::StateChanged() {
   toolButton5_->setChecked(state_.ToolButton5Down);
   toolButton11_->setChecked(state_.ToolButton11Down);
   ShowMeasuredState();
+  ShowUnits();
 }
 
 // --- Commands of the window -------------------------------------------------

@@ -140,6 +140,8 @@ class TForm1 : public QWidget, public IBlockView {
   QPushButton* LoadMeasurementButton(QWidget* parent);
   QPushButton* WorkingPointButton(QWidget* parent);
   QRadioButton* Radio(const char* name, const char* caption, QButtonGroup* group, QWidget* parent);
+  // Each field's unit in the recording's time unit.
+  void ShowUnits();
   void RunCommand(const std::function<void(TBlockState&)>& command);
 
   TBlockState state_;

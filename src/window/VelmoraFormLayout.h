@@ -6,7 +6,10 @@
 #include <QLabel>
 #include <QVBoxLayout>
 #include <QWidget>
+#include <string>
 #include <vector>
+
+#include "state/VelmoraMethodFields.h"
 
 namespace velmora {
 
@@ -35,6 +38,20 @@ inline QWidget* Page(const char* name) {
   auto* page = new QWidget;
   page->setObjectName(name);
   return page;
+}
+
+// A unit as it reads beside a number: a time in the recording's time unit, a
+// frequency in radians per it.
+inline QString UnitText(TFieldUnit unit, const std::string& timeUnit) {
+  const QString time = QString::fromStdString(timeUnit);
+  switch (unit) {
+    case TFieldUnit::kTime:
+      return time;
+    case TFieldUnit::kFrequency:
+      return "rad/" + time;
+    default:
+      return {};
+  }
 }
 
 // Label and field pairs filled column by column into a grid of `columns` pairs.

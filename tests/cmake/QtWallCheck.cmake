@@ -1,9 +1,14 @@
-# Configures a tiny project three times: a GUI-free library alone, one that
-# links Qt itself, and one that reaches Qt through a Qt library. Only the
-# first may configure.
+# Configures a tiny project four times: a GUI-free library alone, one that
+# links Qt itself, one that reaches Qt through a Qt library, and one that
+# includes a Qt library's header without linking it. Only the first may
+# configure.
 #   cmake -DTARGETS=<VelmoraTargets.cmake> -DWORK=<scratch folder> -P QtWallCheck.cmake
 file(REMOVE_RECURSE ${WORK})
 file(WRITE ${WORK}/src/a.cpp "int a() { return 1; }\n")
+file(WRITE ${WORK}/src/gui/b.h "int b();\n")
+file(WRITE ${WORK}/src/gui/b.cpp "#include \"gui/b.h\"\nint b() { return 2; }\n")
+file(WRITE ${WORK}/src/core/c.h "#include \"gui/b.h\"\n")
+file(WRITE ${WORK}/src/core/c.cpp "#include \"core/c.h\"\nint c() { return b(); }\n")
 file(WRITE ${WORK}/src/CMakeLists.txt [[
 cmake_minimum_required(VERSION 3.25)
 project(QtWall CXX)
@@ -15,6 +20,9 @@ if(CASE STREQUAL "direct")
 elseif(CASE STREQUAL "through")
   velmora_qt_library(gui SOURCES a.cpp)
   velmora_core_library(user SOURCES a.cpp DEPS Velmora::core Velmora::gui)
+elseif(CASE STREQUAL "include")
+  velmora_qt_library(gui SOURCES gui/b.cpp)
+  velmora_core_library(user SOURCES core/c.cpp)
 endif()
 ]])
 
@@ -37,3 +45,5 @@ endfunction()
 configure(clean 0 "")
 configure(direct 1 "velmora_core is GUI-free but links Qt: Qt6::Core")
 configure(through 1 "velmora_user is GUI-free but links Qt: Velmora::gui -> Qt6::Widgets")
+# The message names the chain of includes; CMake may wrap it anywhere.
+configure(include 1 "velmora_user is GUI-free but includes[^@]*core/c\\.h[^@]*gui/b\\.h")

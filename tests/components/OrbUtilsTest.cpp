@@ -1,5 +1,7 @@
 #include "components/OrbUtils.h"
 
+#include "components/CommaLocale.h"
+
 #include <gtest/gtest.h>
 
 #include <clocale>
@@ -7,7 +9,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <limits>
 #include <string>
 #include <vector>
@@ -300,30 +301,9 @@ TEST(ExpandDecimal18, AgreesWithTheCLibrary) {
   }
 }
 
-// A locale whose decimal separator is a comma, built from the system's locale
-// sources when none is installed; null when that cannot be done.
-locale_t CommaLocale() {
-  for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "de_DE", "fr_FR.UTF-8"}) {
-    if (locale_t l = newlocale(LC_ALL_MASK, name, nullptr)) return l;
-  }
-#ifdef __SANITIZE_ADDRESS__
-  // glibc leaks the parsed LOCPATH of newlocale, which the leak checker reports.
-  return nullptr;
-#endif
-  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "velmora-locales";
-  const std::string command =
-      "localedef -i de_DE -f UTF-8 '" + (dir / "de_DE.UTF-8").string() + "' >/dev/null 2>&1";
-  std::filesystem::create_directories(dir);
-  if (!std::filesystem::exists(dir / "de_DE.UTF-8")) (void)std::system(command.c_str());
-  setenv("LOCPATH", dir.c_str(), 1);
-  locale_t l = newlocale(LC_ALL_MASK, "de_DE.UTF-8", nullptr);
-  unsetenv("LOCPATH");
-  return l;
-}
-
 TEST(StrFormat, PointWhateverTheLocale) {
-  locale_t comma = CommaLocale();
-  if (!comma) GTEST_SKIP() << "no locale with a decimal comma is available or can be built";
+  locale_t comma = orb::testing::CommaLocale();
+  if (!comma) GTEST_SKIP() << orb::testing::kNoCommaLocale;
   locale_t previous = uselocale(comma);
   char probe[16];
   std::snprintf(probe, sizeof probe, "%.1f", 1.5);

@@ -27,7 +27,7 @@
 #include "dialogs/OrbProjInfoDlg.h"
 #include "dialogs/OrbSaveSimFile.h"
 #include "dialogs/VelmoraCurveExport.h"
-#include "dialogs/VelmoraCurves.h"
+#include "state/VelmoraCurves.h"
 #include "state/VelmoraNorm.h"
 #include "state/VelmoraRun.h"
 

@@ -1,5 +1,7 @@
 #include "identification/VelmoraModelCurve.h"
 
+#include "identification/VelmoraModelCurveKernels.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -95,9 +97,26 @@ TClosedModel RandomModel(TRandom& r, int structure, long double& span) {
   }
 }
 
+// Each kernel the build contains, by its name; one the processor cannot
+// execute is skipped with a message.
+class CurveKernel : public testing::TestWithParam<TCurveKernel> {
+ protected:
+  void SetUp() override {
+    if (!GetParam().Supported()) GTEST_SKIP() << "the processor cannot run " << GetParam().Name;
+  }
+  int32_t Evaluate(const TClosedModel& model, const std::vector<float>& times,
+                   std::vector<float>& values) const {
+    return EvaluateModelCurveWith(GetParam(), model, times.data(), values.data(),
+                                  static_cast<int32_t>(times.size()));
+  }
+};
+
+INSTANTIATE_TEST_SUITE_P(Kernels, CurveKernel, testing::ValuesIn(CurveKernels()),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
 // Ten million random arguments for each structure: many random models, each
 // on a few thousand random times.
-TEST(EvaluateModelCurve, MatchesTheExtendedPathOnRandomModels) {
+TEST_P(CurveKernel, MatchesTheExtendedPathOnRandomModels) {
   const char* names[] = {"P-T1-Tt", "P-T1-T2", "P-Tn", "P-T2S"};
   constexpr int kTimes = 4096;
   constexpr int kModels = 10'000'000 / kTimes + 1;
@@ -110,7 +129,7 @@ TEST(EvaluateModelCurve, MatchesTheExtendedPathOnRandomModels) {
       const TClosedModel model = RandomModel(r, structure, span);
       const std::vector<float> times = r.Times(kTimes, span);
       std::vector<float> fast(kTimes);
-      extended += EvaluateModelCurve(model, times.data(), fast.data(), kTimes);
+      extended += Evaluate(model, times, fast);
       const int64_t i = FirstDifference(fast, ExtendedCurve(model, times));
       ASSERT_EQ(i, -1) << "model " << k << " at t = " << times[i] << ": " << fast[i] << " against "
                        << ExtendedCurve(model, times)[i];
@@ -122,7 +141,7 @@ TEST(EvaluateModelCurve, MatchesTheExtendedPathOnRandomModels) {
   }
 }
 
-TEST(EvaluateModelCurve, MatchesTheExtendedPathAtTheEdges) {
+TEST_P(CurveKernel, MatchesTheExtendedPathAtTheEdges) {
   const float nan = std::numeric_limits<float>::quiet_NaN();
   const float inf = std::numeric_limits<float>::infinity();
   const std::vector<float> times = {0,    1e-30f, 1e-7f, 0.5f, 1.2345f, 1.2346f, 2,
@@ -156,7 +175,7 @@ TEST(EvaluateModelCurve, MatchesTheExtendedPathAtTheEdges) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     std::vector<float> fast(times.size());
-    EvaluateModelCurve(row.model, times.data(), fast.data(), static_cast<int32_t>(times.size()));
+    Evaluate(row.model, times, fast);
     const std::vector<float> extended = ExtendedCurve(row.model, times);
     const int64_t i = FirstDifference(fast, extended);
     EXPECT_EQ(i, -1) << "at t = " << times[i] << ": " << fast[i] << " against " << extended[i];

@@ -121,7 +121,7 @@ TEST_F(MeasuredCommands, FailedAnalysisOfANoisyRecordingNamesTheNoise) {
     const char* Name;
     bool Smooth;
     int32_t Width;
-    size_t Messages;  // the specified message, and with smoothing on the hint
+    size_t Messages;  // the command's own message, and with smoothing on the hint
   };
   for (const TRow& row :
        {TRow{"smoothing off", false, kAutoWidth, 1}, TRow{"smoothing on, width 1", true, 1, 2}}) {
@@ -149,10 +149,11 @@ TEST_F(MeasuredCommands, FailedAnalysisOfANoisyRecordingNamesTheNoise) {
   EXPECT_EQ(state.HintText, "");
 }
 
-TEST(NoiseHints, PercentTextHasTwoDigitsAndADecimalComma) {
-  EXPECT_EQ(PercentText(0.0123L), "1,2");
+// The status bar writes numbers as the fields show them.
+TEST(NoiseHints, PercentTextHasTwoDigitsAndTheFieldsDecimalPoint) {
+  EXPECT_EQ(PercentText(0.0123L), "1.2");
   EXPECT_EQ(PercentText(0.05L), "5");
-  EXPECT_EQ(PercentText(0.002L), "0,2");
+  EXPECT_EQ(PercentText(0.002L), "0.2");
 }
 
 // With the type chosen by hand and no gain found, KS is 0 and every model a
@@ -175,7 +176,8 @@ TEST_F(MeasuredCommands, ModelWithoutGainIsNamed) {
       EXPECT_EQ(sink.Messages, std::vector<std::string>{noGain});
       EXPECT_EQ(state.FModelOutput.Count(), 0);
     } else {
-      EXPECT_TRUE(sink.Messages.empty()) << "the specified command is unchanged";
+      EXPECT_TRUE(sink.Messages.empty())
+          << "without smoothing the command draws the model as before";
       EXPECT_EQ(state.FModelOutput.Count(), state.FNormTime.Count());
     }
   }

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "state/VelmoraMeasured.h"
 #include "state/VelmoraNorm.h"
 #include "state/VelmoraRun.h"
 
@@ -139,6 +140,13 @@ TEST(Recording, EveryNewRecordingOrAnalysisClearsTheDerivedResults) {
   EXPECT_EQ(view.Cleared, 2);
   state.View = nullptr;
   ClearDerivedResults(state);  // without a window nothing is told
+}
+
+TEST(Recording, TheTimeColumnsNameGivesTheTimeUnit) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"t [min]", "min"}, {"Zeit (s)", "s"}, {"time/ms", "ms"},     {"Zeit [ h ] ", "h"},
+      {"Zeit", "s"},      {"t [1/s]", "s"},  {"Nr (laufend)", "s"}, {"", "s"}};
+  for (const auto& [name, unit] : cases) EXPECT_EQ(TimeUnitOfColumn(name), unit) << name;
 }
 
 TEST(Recording, ReadsPackedExtendedInputs) {

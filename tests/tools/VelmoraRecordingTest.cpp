@@ -1,12 +1,13 @@
 #include "tools/velmora/VelmoraRecording.h"
 
+#include "components/CommaLocale.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <bit>
-#include <clocale>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -159,6 +160,8 @@ std::vector<std::string> BoundaryTokens(size_t count) {
     tokens.push_back(text);
   }
   for (const char* special : {"3.4028235677973366e38", "3.40282356779733661637539395458142568e38",
+                              // One number in two pieces.
+                              // NOLINTNEXTLINE(bugprone-suspicious-missing-comma)
                               "7.00649232162408535461864791644958065640130970938257885878534141944"
                               "895541342930300743319094181060791015625e-46",
                               "1.4e-45", "0x1.8p1", "+2.5", "1e-400", "1e40"})
@@ -199,44 +202,65 @@ TEST(ReadRecording, StepWidthInExtendedPrecision) {
   EXPECT_EQ(lists.StepWidth, std::strtold("0.30000000000000000001", nullptr) - 0.1L);
 }
 
-// Every recording at hand, value by value against the extended parse.
-TEST(ReadRecording, RecordingsAsTheExtendedParseGivesThem) {
-  const std::filesystem::path folder = "/work/recordings";
-  if (!std::filesystem::is_directory(folder)) GTEST_SKIP() << "no recordings";
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    SCOPED_TRACE(entry.path().string());
-    std::ifstream in(entry.path());
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    const TRecordingLists lists = Read(buffer.str());
-    std::istringstream lines(buffer.str());
-    std::string line;
-    bool header = true;
-    int32_t n = 0;
-    while (std::getline(lines, line)) {
-      if (line.empty() || line[0] == '#' || std::exchange(header, false)) continue;
-      std::replace_if(
-          line.begin(), line.end(), [](char c) { return c == ',' || c == ';'; }, ' ');
-      std::istringstream columns(line);
-      std::string time, input, output;
-      columns >> time >> input >> output;
-      ASSERT_LT(n, lists.Input.Count());
-      ASSERT_EQ(lists.Input[n], Reference(input));
-      ASSERT_EQ(lists.Output[n], Reference(output)) << line;
-      ++n;
-    }
-    EXPECT_EQ(n, lists.Input.Count());
-  }
+// The same single, NaN matching any NaN.
+bool SameSingle(float a, float b) {
+  return (std::isnan(a) && std::isnan(b)) ||
+         std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b);
 }
 
+// Every checked-in recording the reader takes (the fuzz corpus's, the command
+// line tests'), value by value against the extended parse of its text.
+TEST(ReadRecording, RecordingsAsTheExtendedParseGivesThem) {
+  int32_t files = 0;
+  for (const char* folder : {VELMORA_RECORDING_CORPUS, VELMORA_TEST_RECORDINGS}) {
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+      SCOPED_TRACE(entry.path().string());
+      std::ifstream in(entry.path());
+      std::stringstream buffer;
+      buffer << in.rdbuf();
+      TRecordingLists lists;
+      try {
+        ReadRecording(buffer.str(), lists);
+      } catch (const ERecordingError&) {
+        continue;  // a file of the corpus that the reader refuses
+      }
+      ++files;
+      std::istringstream lines(buffer.str());
+      std::string line;
+      bool header = true;
+      int32_t n = 0;
+      while (std::getline(lines, line)) {
+        if (line.empty() || line[0] == '#' || std::exchange(header, false)) continue;
+        std::replace_if(
+            line.begin(), line.end(), [](char c) { return c == ',' || c == ';'; }, ' ');
+        std::istringstream columns(line);
+        std::string time, input, output;
+        columns >> time >> input >> output;
+        ASSERT_LT(n, lists.Input.Count());
+        ASSERT_PRED2(SameSingle, lists.Input[n], Reference(input)) << line;
+        ASSERT_PRED2(SameSingle, lists.Output[n], Reference(output)) << line;
+        ++n;
+      }
+      EXPECT_EQ(n, lists.Input.Count());
+    }
+  }
+  EXPECT_GE(files, 3) << "the checked-in recordings are missing";
+}
+
+// The thread's locale stands in for the process's: both decide what the C
+// library's number parsing takes as the decimal separator.
 TEST(ParseNumber, IgnoresTheProcessLocale) {
-  const char* old = std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
+  locale_t comma = orb::testing::CommaLocale();
+  if (!comma) GTEST_SKIP() << orb::testing::kNoCommaLocale;
+  const locale_t previous = uselocale(comma);
+  EXPECT_EQ(std::strtod("1,5", nullptr), 1.5) << "the locale in force should read a comma";
   long double value = 0;
   EXPECT_TRUE(ParseNumber("1.5", value));
   EXPECT_EQ(value, 1.5L);
   EXPECT_FALSE(ParseNumber("1,5", value));
   EXPECT_FALSE(ParseNumber("", value));
-  if (old) std::setlocale(LC_NUMERIC, "C");
+  uselocale(previous);
+  freelocale(comma);
 }
 
 TEST(DemoRecording, IsAReadableStepResponse) {

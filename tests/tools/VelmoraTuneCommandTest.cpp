@@ -189,8 +189,9 @@ class TRecording {
     }
   }
   ~TRecording() { std::filesystem::remove(Path_); }
-  json Tune(const std::string& options = "") const {
-    const TRun run = Velmora("identify " + Path_ + " --t1 2 --tune --json " + options);
+  // The window from t1 on; by default from the step.
+  json Tune(const std::string& options = "", const std::string& t1 = "2") const {
+    const TRun run = Velmora("identify " + Path_ + " --t1 " + t1 + " --tune --json " + options);
     EXPECT_EQ(run.Status, 0) << run.Out;
     return json::parse(run.Out, nullptr, false);
   }
@@ -239,6 +240,16 @@ TEST(TuneTruePlant, TheStepHeightDoesNotChangeTheControllers) {
     ExpectTheRulesOfTheTruePlant(report["controllers"], truth.Plant, 0.02);
     EXPECT_TRUE(report["controllers"][15]["closed_loop"]["settling_time"].is_number());
   }
+}
+
+TEST(TuneTruePlant, AWindowFromBeforeTheStepCountsTheDeadTimeFromTheStep) {
+  // The window starts 0.5 s before the step: the model's dead time is 0.5 s
+  // longer than the plant's.
+  const TTruth truth = Pt2Tt();
+  const json report = TRecording(truth, 2, 30).Tune("", "1.5");
+  ASSERT_FALSE(report.is_discarded());
+  EXPECT_NEAR(report["best"]["params"]["Tt"].get<double>(), 1.0, 0.02);
+  ExpectTheRulesOfTheTruePlant(report["controllers"], truth.Plant, 0.02);
 }
 
 // The reported closed loop against the true plant's, by the Euler reference:

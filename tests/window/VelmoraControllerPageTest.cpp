@@ -70,10 +70,10 @@ TEST_F(ControllerPage, EveryRuleWithSimcAndAmigoSelectedCopiedAndPlotted) {
   EXPECT_EQ(page.Table().rowCount(), 19);
   EXPECT_EQ(page.ModelLabel->text(),
             QString::fromUtf8("Modell (Ormanns, optimiert): 1.5·e^(−0.80 s) / ((1 + 4.00 s)(1 + "
-                              "1.00 s))\nRegeln lesen K = 1.5, T = 4.5, L = 1.3; Regler Kp (1 + "
-                              "1/(Tn s) + Tv s), D-Anteil auf die Regelgröße, gefiltert mit "
-                              "Tv/10; Zeiten in s; τc (SIMC PI) = 1.3 s, τc (SIMC PID) = 0.8 s; "
-                              "Ms ungünstig für K ±10 %, T ±10 %, L ±10 %"));
+                              "1.00 s))\nRegeln lesen K = 1.5, T = 4.5, L = 1.3; τc (SIMC PI) = "
+                              "1.3 s, τc (SIMC PID) = 0.8 s\nRegler Kp (1 + 1/(Tn s) + Tv s), "
+                              "D-Anteil auf die Regelgröße, gefiltert mit Tv/10; Zeiten in s; Ms "
+                              "ungünstig für K ±10 %, T ±10 %, L ±10 %"));
   EXPECT_EQ(Cell(page, 15, 0), "SIMC");
   EXPECT_EQ(Cell(page, 15, 2), "1.154");  // 4.5 / (1.5 (1.3 + 1.3))
   EXPECT_EQ(page.SelectedRows(), (std::vector<int>{15, 16, 17, 18}));

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -34,7 +35,9 @@
 #include "window/VelmoraComparePage.h"
 #include "window/VelmoraControllerPage.h"
 #include "window/VelmoraFm.h"
+#include "window/VelmoraTableLayout.h"
 #include "window/VelmoraViewsBinding.h"
+#include "window/fields/OrbFieldEdit.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
@@ -162,6 +165,35 @@ TEST_F(WindowFlow, ADecimalCommaTypedIntoT1GivesItsNumber) {
   EXPECT_TRUE(messages.Messages.empty());
 }
 
+// Times carry the time unit of the recording, frequencies radians per it; a
+// hint of the last run goes with the next one.
+TEST_F(WindowFlow, FieldsCarryTheirUnitsAndTheStatusBelongsToTheRun) {
+  const std::pair<const char*, QString> units[] = {
+      {"t1CursorEdit", "s"}, {"tEndEdit", "s"},   {"dtNormEdit", "s"}, {"TuEdit", "s"},
+      {"TauEdit", "s"},      {"w0Edit", "rad/s"}, {"KSEdit", ""},      {"FQSKuepfEdit", ""},
+      {"In1CursorEdit", ""}, {"nEdit", ""}};
+  for (const auto& [name, unit] : units)
+    EXPECT_EQ(Child<orb::TFieldEdit>(name)->Unit(), unit) << name;
+  // A log's time column may name another unit.
+  const std::string path = ::testing::TempDir() + "flow-minutes.csv";
+  {
+    std::ofstream file(path);
+    file << "t [min],u,y\n";
+    for (int i = 0; i < 50; ++i) file << i << ",1," << StepResponse(kPlant, i) << "\n";
+  }
+  form.LoadMeasurement(path);
+  ASSERT_EQ(form.State().FRecTime.Count(), 50);
+  EXPECT_EQ(Child<orb::TFieldEdit>("tEndEdit")->Unit(), "min");
+  EXPECT_EQ(Child<orb::TFieldEdit>("w0Edit")->Unit(), "rad/min");
+
+  form.State().HintText = "Die Messung ist verrauscht";
+  form.State().StatusText = "Modell in die Zwischenablage kopiert.";
+  HostRun(form.State(), kPlant);
+  EXPECT_TRUE(Child<QLabel>("HintPanel")->text().isEmpty());
+  EXPECT_EQ(Child<orb::TFieldEdit>("tEndEdit")->Unit(), "s");
+  EXPECT_EQ(Child<QLabel>("StatusPanel0")->text(), "Fertig.");
+}
+
 // The PDF's pixels: the markers in the navy and green of the screen, and a
 // title line that names the page and the run.
 TEST_F(WindowFlow, APrintedPageShowsTheMarkersAsOnScreenUnderATitle) {
@@ -229,6 +261,46 @@ TEST_F(WindowFlow, EachConstructionLabelIsDrawnOnce) {
   }
   EXPECT_EQ(t1, 1);
   EXPECT_EQ(t2, 1);
+}
+
+// At the window's first size all eight rows of "Vergleich" show, ranked by
+// the column beside the method; "Regler" gives its reason beside the rule;
+// no header is cut.
+TEST_F(WindowFlow, VergleichAndReglerAreReadableAtTheFirstSize) {
+  form.resize(565, 527);
+  HostRun(form.State(), kPlant);
+  Click("AnalyzeButton");
+  form.SetActivePageIndex(4);
+  CompareAndTune();
+  Click("RefineButton");
+  QApplication::processEvents();
+  auto* compare = Child<QTableView>("CompareTable");
+  EXPECT_GE(compare->height(), FullTableHeight(*compare));
+  EXPECT_EQ(compare->horizontalHeader()->logicalIndex(1), TCompareTableModel::kRefinedFqs);
+  form.SetActivePageIndex(5);
+  QApplication::processEvents();
+  auto* controllers = Child<QTableView>("ControllerTable");
+  EXPECT_EQ(controllers->horizontalHeader()->logicalIndex(2),
+            controllers->model()->columnCount() - 1);
+  EXPECT_EQ(
+      controllers->model()->headerData(controllers->model()->columnCount() - 1, Qt::Horizontal),
+      "Hinweis");
+  for (QTableView* table : {compare, controllers}) {
+    const QHeaderView& header = *table->horizontalHeader();
+    for (int column = 0; column < header.count(); ++column) {
+      const QString title = table->model()->headerData(column, Qt::Horizontal).toString();
+      EXPECT_GE(header.sectionSize(column), header.fontMetrics().horizontalAdvance(title))
+          << title.toStdString();
+    }
+  }
+  EXPECT_GE(form.ControllerPage->PaintBox->height(), 150);
+  // Times and frequencies name their units.
+  QStringList titles;
+  for (int column = 0; column < controllers->model()->columnCount(); ++column)
+    titles << controllers->model()->headerData(column, Qt::Horizontal).toString();
+  for (const char* title :
+       {"Kp", "Tn [s]", "Tv [s]", "Ausregelzeit [s]", "ωπ [rad/s]", "ωD [rad/s]"})
+    EXPECT_TRUE(titles.contains(QString::fromUtf8(title))) << title;
 }
 
 // "Messung laden…" lists the curve files' pattern once, opens where the last

@@ -2,6 +2,7 @@
 // the help window, and the wiring of widgets to the block state.
 #include <gtest/gtest.h>
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QCheckBox>
 #include <QGroupBox>
@@ -63,7 +64,10 @@ std::vector<std::string> Overlaps(const QWidget& root) {
   for (int i = 0; i < children.size(); ++i) {
     const QWidget* a = children[i];
     if (!a->isVisible() || a->isWindow()) continue;
-    if (!root.rect().contains(a->geometry()))
+    // What a scroll area shows may be larger than its viewport: it scrolls.
+    const auto* area = qobject_cast<const QAbstractScrollArea*>(root.parentWidget());
+    const bool scrolled = area && area->viewport() == &root;
+    if (!scrolled && !root.rect().contains(a->geometry()))
       found.push_back(a->objectName().toStdString() + " outside " +
                       root.objectName().toStdString());
     for (int j = i + 1; j < children.size(); ++j) {
@@ -94,7 +98,7 @@ TEST(VelmoraWindow, EveryMethodOfTheTableHasItsGroupAndButtonOnItsPage) {
     auto* group = qobject_cast<QGroupBox*>(button->parentWidget());
     ASSERT_NE(group, nullptr);
     EXPECT_EQ(group->title(), method.GroupTitle);
-    EXPECT_EQ(group->parentWidget(), form.PageControl2->widget(method.Page));
+    EXPECT_TRUE(form.PageControl2->widget(method.Page)->isAncestorOf(group));
     ForEachMethodField(method.Fields, [&](const TResultField& result) {
       EXPECT_EQ(Child<QLineEdit>(*group, result.Field.Name)->parentWidget(), group);
     });
@@ -466,14 +470,14 @@ TEST(VelmoraWindow, NothingOverlapsAtTheMinimumSizeOrMaximised) {
       }
     }
   };
-  std::map<std::string, std::map<const QLabel*, int>> specified;
-  eachPage([&](const std::string& page) { specified[page] = LabelGaps(form); });
+  std::map<std::string, std::map<const QLabel*, int>> gapsAtDesignSize;
+  eachPage([&](const std::string& page) { gapsAtDesignSize[page] = LabelGaps(form); });
   for (QSize size : {QSize(400, 320), QSize(1600, 1200)}) {
     form.resize(size);
     eachPage([&](const std::string& page) {
       SCOPED_TRACE(testing::Message() << size.width() << " wide, page " << page);
       EXPECT_EQ(Overlaps(form), std::vector<std::string>());
-      EXPECT_EQ(LabelGaps(form), specified[page]);
+      EXPECT_EQ(LabelGaps(form), gapsAtDesignSize[page]);
     });
   }
 }

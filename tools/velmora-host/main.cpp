@@ -14,6 +14,7 @@
 #include "HostSession.h"
 #include "HostWindow.h"
 #include "Scenario.h"
+#include "plot/qt/OrbOffscreen.h"
 #include "tools/velmora/VelmoraOutputFile.h"
 
 using namespace velmora::host;
@@ -182,8 +183,7 @@ int main(int argc, char** argv) {
   }
   const std::string platform = std::getenv("QT_QPA_PLATFORM") ? std::getenv("QT_QPA_PLATFORM") : "";
   if (platform == "offscreen") options.Headless = true;
-  if (!options.Headless && platform.empty() && !std::getenv("DISPLAY") &&
-      !std::getenv("WAYLAND_DISPLAY")) {
+  if (!options.Headless && orb::OffscreenWithoutDisplay()) {
     std::cout << "Keine Anzeige gefunden: der Lauf wird ohne Fenster gerechnet." << std::endl;
     options.Headless = true;
   }

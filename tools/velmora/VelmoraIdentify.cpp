@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "dialogs/VelmoraCurves.h"
 #include "identification/VelmoraIdent.h"
 #include "identification/VelmoraMethods.h"
+#include "state/VelmoraCurves.h"
 #include "state/VelmoraNorm.h"
 #include "state/VelmoraRun.h"
 #include "state/VelmoraWorkingPoint.h"

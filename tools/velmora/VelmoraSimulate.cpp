@@ -40,8 +40,8 @@ std::vector<long double> Coefficients(const std::string& list, const char* what)
   return values;
 }
 
-// Appends the number as printf's "%.9g" writes it; to_chars with a precision
-// is specified to give the same text, only faster.
+// Appends the number as printf's "%.9g" writes it; to_chars with the general
+// format and a precision gives the same text as printf does, only faster.
 char* AppendNumber(char* out, float value) {
   return std::to_chars(out, out + 32, static_cast<double>(value), std::chars_format::general, 9)
       .ptr;

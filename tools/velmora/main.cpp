@@ -3,7 +3,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <iostream>
 #include <new>
 #include <system_error>
@@ -12,21 +11,18 @@
 #include <QBuffer>
 #include <QGuiApplication>
 
-#include "compare/VelmoraBestModel.h"
 #include "components/OrbConfig.h"
 #include "components/OrbFamily.h"
 #include "design/VelmoraControllerText.h"
+#include "plot/qt/OrbOffscreen.h"
 #include "tools/velmora/VelmoraCommandLine.h"
-#include "tools/velmora/VelmoraCompareReport.h"
+#include "tools/velmora/VelmoraIdentifyCommand.h"
 #include "tools/velmora/VelmoraOutputFile.h"
-#include "tools/velmora/VelmoraRecordingLog.h"
 #include "tools/velmora/VelmoraTuneReport.h"
 #include "views/qt/VelmoraControllerPlot.h"
 #include "views/qt/VelmoraViewsQt.h"
 
 namespace {
-
-using velmora::TIdentifyOptions;
 
 // One image as dir/name.png into the set, which keeps a failure to write.
 void AddPng(const QImage& image, const std::string& dir, const std::string& name,
@@ -58,8 +54,7 @@ void QuietRuntimeFolderNote(QtMsgType type, const QMessageLogContext& context,
 void WritePlotImages(velmora::TBlockState& state, const std::string& dir,
                      const std::optional<std::vector<velmora::TCompareRow>>& comparison,
                      const std::optional<velmora::TTuneResult>& tuned) {
-  if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  orb::OffscreenWithoutDisplay();
   qtMessages = qInstallMessageHandler(QuietRuntimeFolderNote);
   static int argc = 1;
   static char name[] = "velmora";
@@ -79,170 +74,6 @@ void WritePlotImages(velmora::TBlockState& state, const std::string& dir,
            "Regler", files);
   }
   if (!files.Commit()) throw velmora::EOutputError(files.Error());
-}
-
-// The output folders exist before any work starts, so that a folder that cannot
-// be made costs no run.
-void CreateFolder(const std::optional<std::string>& dir) {
-  std::error_code error;
-  if (dir && !dir->empty()) std::filesystem::create_directories(*dir, error);
-  if (error)
-    throw std::invalid_argument("cannot create the folder " + *dir + ": " + error.message());
-}
-
-// The refined models on the second recording of --validate, normalised with
-// the same options; its own method commands run unseen.
-std::vector<velmora::TValidation> ValidateOn(const std::string& file,
-                                             const TIdentifyOptions& options,
-                                             const velmora::TBlockState& state,
-                                             const std::vector<velmora::TCompareRow>& rows,
-                                             velmora::TBlockState& second) {
-  velmora::TRecordingFile recording(file);
-  if (recording.Descriptor() < 0)
-    throw std::invalid_argument("cannot read " + file + ": " + std::strerror(errno));
-  TIdentifyOptions quiet = options;
-  quiet.CurvesDir.reset();
-  velmora::TMessageCollector messages;
-  try {
-    std::optional<velmora::TLog> log;  // a log is read as the first one is
-    if (velmora::UsesLogReader(options, recording.Descriptor()))
-      log = velmora::ReadLogDescriptor(recording.Descriptor(), options);
-    velmora::RunIdentify(
-        second,
-        [&](velmora::IRecordingSink& sink) {
-          if (log)
-            velmora::SendLog(*log, sink);
-          else
-            velmora::ReadRecording(recording.Descriptor(), sink);
-        },
-        quiet, messages);
-  } catch (const velmora::ERecordingError& e) {
-    throw std::invalid_argument(file + ": " + e.what());
-  }
-  return velmora::Validate(state, rows, second);
-}
-
-// One file's report, as JSON or as text; the one-line error of a file that
-// could not be run ("" when it ran).
-struct TFileRun {
-  nlohmann::ordered_json Json;
-  std::string Text;
-};
-
-std::string RunFile(const velmora::TCommandLine& line, const std::string& file, bool json,
-                    TFileRun& out) {
-  const bool demo = line.Demo;
-  const std::optional<std::string>& plots = line.Plots;
-  const std::string name = demo ? std::string("demo") : velmora::QuotedName(file);
-  const std::string demoText = demo ? velmora::DemoRecording() : std::string();
-  velmora::TRecordingFile recording(demo ? std::string() : file);
-  if (!demo && recording.Descriptor() < 0)
-    return "cannot read " + velmora::QuotedName(file) + ": " + std::strerror(errno);
-  try {
-    const TIdentifyOptions& resolved = line.Identify;
-    CreateFolder(resolved.CurvesDir);
-    CreateFolder(plots);
-    std::optional<velmora::TLog> log;
-    if (!demo && velmora::UsesLogReader(resolved, recording.Descriptor()))
-      log = velmora::ReadLogDescriptor(recording.Descriptor(), resolved);
-    velmora::TBlockState state;
-    velmora::TMessageCollector messages;
-    const auto point = velmora::RunIdentify(
-        state,
-        [&](velmora::IRecordingSink& sink) {
-          if (log)
-            velmora::SendLog(*log, sink);
-          else if (demo)
-            velmora::ReadRecording(demoText, sink);
-          else
-            velmora::ReadRecording(recording.Descriptor(), sink);
-        },
-        resolved, messages);
-    std::optional<std::vector<velmora::TCompareRow>> comparison;
-    if (line.Compare || line.Refine || line.Tune || line.Validate)
-      comparison = velmora::CompareAll(state, line.Refine || line.Tune || line.Validate);
-    velmora::TBlockState second;
-    std::optional<std::vector<velmora::TValidation>> validation;
-    if (line.Validate)
-      validation = ValidateOn(*line.Validate, resolved, state, *comparison, second);
-    std::optional<velmora::TTuneResult> tuned;
-    if (line.Tune) {
-      tuned = velmora::TuneBestModel(*comparison, state, line.TauC);
-      if (!tuned->Model) messages.Entries.push_back({"tune", velmora::kNoTuneModelText});
-    }
-    if (plots) WritePlotImages(state, *plots, comparison, tuned);
-    const velmora::TLog* read = log ? &*log : nullptr;
-    if (json) {
-      out.Json = velmora::JsonReport(state, messages);
-      velmora::AddLogJson(out.Json, read, point);
-      if (comparison) velmora::AddComparisonJson(out.Json, *comparison);
-      if (tuned) velmora::AddControllerJson(out.Json, *tuned);
-      if (validation) velmora::AddValidationJson(out.Json, *validation, *comparison);
-    } else {
-      out.Text =
-          velmora::LogReportLines(read, point) + velmora::TextReport(state, messages, resolved);
-      if (comparison)
-        out.Text += "\n" + velmora::ComparisonTable(*comparison) +
-                    velmora::NotSettledNote(state, *comparison);
-      if (tuned) out.Text += "\n" + velmora::ControllerTable(*tuned);
-      if (validation) out.Text += "\n" + velmora::ValidationTable(*validation, *comparison);
-    }
-  } catch (const velmora::ERecordingError& e) {
-    return name + ": " + e.what();
-  } catch (const std::invalid_argument& e) {
-    return e.what();
-  } catch (const velmora::EOutputError& e) {
-    return e.what();
-  }
-  return "";
-}
-
-// Typed field texts need not be UTF-8: they are printed with U+FFFD.
-std::string Dump(const nlohmann::ordered_json& json, int indent) {
-  return json.dump(indent, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
-}
-
-int Identify(const velmora::TCommandLine& line) {
-  TFileRun run;
-  const std::string error = RunFile(line, line.File, line.Json, run);
-  if (!error.empty()) {
-    std::cerr << "velmora: " << error << "\n";
-    return 2;
-  }
-  if (line.Json)
-    std::cout << Dump(run.Json, 2) << "\n";
-  else
-    std::cout << run.Text;
-  return 0;
-}
-
-// Several files, or an audit: one JSON object per line, each with its file
-// first, and the summary table of them all. A file that fails is a line with
-// its error, and the status 2 at the end.
-int IdentifyAll(const velmora::TCommandLine& line) {
-  int status = 0;
-  std::vector<velmora::TSummaryRow> rows;
-  for (const std::string& file : line.Files) {
-    TFileRun run;
-    const std::string error = RunFile(line, file, true, run);
-    nlohmann::ordered_json object{{"file", file}};
-    if (error.empty()) {
-      object.update(run.Json);
-      rows.push_back(velmora::SummaryRow(file, run.Json));
-    } else {
-      object["error"] = error;
-      rows.push_back(velmora::SummaryErrorRow(file, error));
-      std::cerr << "velmora: " << error << "\n";
-      status = 2;
-    }
-    std::cout << Dump(object, -1) << "\n";
-  }
-  std::string error;
-  if (line.Summary && !velmora::WriteOutputFile(*line.Summary, velmora::SummaryCsv(rows), error)) {
-    std::cerr << "velmora: " << error << "\n";
-    return 2;
-  }
-  return status;
 }
 
 // A report that did not reach standard output (a full disk, a closed
@@ -282,8 +113,8 @@ int Main(int argc, char** argv) {
   const TFamilyModules family;
   velmora::RemoveTemporariesOnSignals();
   if (*line.IdentifyCommand)
-    return CheckStandardOutput(line.Files.size() > 1 || line.Summary ? IdentifyAll(line)
-                                                                     : Identify(line));
+    return CheckStandardOutput(
+        velmora::RunIdentifyCommand(line, WritePlotImages, std::cout, std::cerr));
   return CheckStandardOutput(velmora::RunSimulate(line.Simulate));
 }
 

@@ -178,7 +178,6 @@ int32_t TQtCanvas::DeviceCaps(TDeviceCap cap) const {
     case TDeviceCap::AspectX:
       return device_->logicalDpiY();
     case TDeviceCap::AspectY:
-      return device_->logicalDpiX();
     case TDeviceCap::LogPixelsX:
       return device_->logicalDpiX();
     case TDeviceCap::LogPixelsY:

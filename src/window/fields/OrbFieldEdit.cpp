@@ -4,6 +4,8 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPainter>
+#include <algorithm>
 
 #include "components/OrbMessages.h"
 
@@ -103,6 +105,32 @@ void TFieldEdit::mousePressEvent(QMouseEvent* event) {
   } else {
     field_.ShowRangeInfo();
   }
+}
+
+// A unit takes the room of a sign and two digits, which the widest text of a
+// time (never negative, rarely of a three-digit exponent) leaves free; a
+// longer unit widens a field of fixed width by the rest.
+int TFieldEdit::UnitRoom() const {
+  if (unit_.isEmpty()) return 0;
+  return std::max(
+      0, fontMetrics().horizontalAdvance(unit_) + 4 - fontMetrics().horizontalAdvance("-00"));
+}
+
+void TFieldEdit::SetUnit(const QString& unit) {
+  if (unit == unit_) return;
+  const int old = UnitRoom();
+  unit_ = unit;
+  setTextMargins(0, 0, unit_.isEmpty() ? 0 : fontMetrics().horizontalAdvance(unit_) + 4, 0);
+  if (minimumWidth() == maximumWidth()) setFixedWidth(width() - old + UnitRoom());
+  update();
+}
+
+void TFieldEdit::paintEvent(QPaintEvent* event) {
+  QLineEdit::paintEvent(event);
+  if (unit_.isEmpty()) return;
+  QPainter painter(this);
+  painter.setPen(QColor(0x60, 0x60, 0x60));
+  painter.drawText(contentsRect().adjusted(0, 0, -3, 0), Qt::AlignRight | Qt::AlignVCenter, unit_);
 }
 
 }  // namespace orb

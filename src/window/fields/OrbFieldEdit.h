@@ -30,18 +30,25 @@ class TFieldEdit : public QLineEdit {
   bool OffersRangeInfo() const;
   // The popup menu a right click opens, built afresh; null for fields without one.
   std::unique_ptr<QMenu> BuildPopupMenu();
+  // The unit shown at the right end of the field, after its number; the field
+  // widens by its width.
+  void SetUnit(const QString& unit);
+  const QString& Unit() const { return unit_; }
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
 
  private:
   void ShowFieldText();
+  int UnitRoom() const;
   void TakeWidgetText(const QString& text);
 
   TNumericEdit& field_;
   bool syncing_ = false;
+  QString unit_;
 };
 
 }  // namespace orb

@@ -142,7 +142,7 @@ TEST(HostPlant, PlantTextsAndTheirErrors) {
 
 TEST(HostPlant, ScenarioChecks) {
   TScenario s = StepTest("K=1", 1, 1);
-  for (auto broken : std::vector<std::function<void(TScenario&)>>{
+  for (const auto& broken : std::vector<std::function<void(TScenario&)>>{
            [](TScenario& x) { x.StepWidth = 0; },
            [](TScenario& x) { x.Duration = -1; },
            [](TScenario& x) { x.Duration = 1e12L; },

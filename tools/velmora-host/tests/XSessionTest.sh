@@ -21,53 +21,62 @@ cleanup() {
 }
 trap cleanup EXIT
 fail() { echo "FAIL: $*"; exit 1; }
+# Runs the check until it holds, for at most twenty seconds (a start under the
+# sanitizers is slow); false when it never does.
+poll() {
+  for _ in $(seq 200); do "$@" && return 0; sleep 0.1; done
+  return 1
+}
 
 exec 3> "$work/display"
 Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp > "$work/xvfb.log" 2>&1 &
 pids+=($!)
-for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || { echo "Xvfb did not start: skipped"; exit 77; }
+poll test -s "$work/display" || { echo "Xvfb did not start: skipped"; exit 77; }
 export DISPLAY=":$(head -1 "$work/display")"
 openbox > "$work/openbox.log" 2>&1 &
 pids+=($!)
-sleep 1
+# A running window manager names its check window on the root window.
+managing() { xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"; }
+poll managing || fail "openbox did not start: $(cat "$work/openbox.log")"
 
 XDG_CONFIG_HOME="$work/config" "$host" --library "$library" --demo > "$work/host.log" 2>&1 &
 hostPid=$!
 pids+=($hostPid)
 # The window of that exact title, as a decimal id (xdotool's search ignores case).
 window() {
-  for _ in $(seq 200); do
-    id=$(xwininfo -root -tree | grep -F "\"$1\": (" | awk '{print $1}' | head -1)
-    [ -n "$id" ] && { echo $((id)); return; }
-    sleep 0.1
-  done
+  id=$(xwininfo -root -tree | grep -F "\"$1\": (" | awk '{print $1}' | head -1)
+  [ -n "$id" ] && echo $((id))
 }
-block=$(window Velmora)
-hostWindow=$(window Velmora-Host)
+# Each window as soon as it exists, then both once the window manager has
+# placed them and shows them.
+block=$(poll window Velmora)
+hostWindow=$(poll window Velmora-Host)
 [ -n "$block" ] && [ -n "$hostWindow" ] || fail "the windows did not appear: $(cat "$work/host.log")"
-sleep 1
-
 state() { xprop -id "$1" WM_STATE | sed -n 's/.*window state: //p'; }
+inState() { [ "$(state "$1")" = "$2" ]; }
+poll inState "$block" Normal && poll inState "$hostWindow" Normal ||
+  fail "the window manager did not show the windows: '$(state "$block")', '$(state "$hostWindow")'"
 transient=$(xprop -id "$block" WM_TRANSIENT_FOR | sed -n 's/.*# //p')
 [ "$((transient))" -eq "$hostWindow" ] || fail "WM_TRANSIENT_FOR of the block is '$transient'"
 
-eval "$(xdotool getwindowgeometry --shell "$block" | sed 's/^/B/')"
-eval "$(xdotool getwindowgeometry --shell "$hostWindow" | sed 's/^/H/')"
-if [ $((HX + HWIDTH)) -gt "$BX" ] && [ $((BX + BWIDTH)) -gt "$HX" ] &&
-  [ $((HY + HHEIGHT)) -gt "$BY" ] && [ $((BY + BHEIGHT)) -gt "$HY" ]; then
+# The block places itself beside the host once both are shown.
+apart() {
+  eval "$(xdotool getwindowgeometry --shell "$block" | sed 's/^/B/')"
+  eval "$(xdotool getwindowgeometry --shell "$hostWindow" | sed 's/^/H/')"
+  [ $((HX + HWIDTH)) -le "$BX" ] || [ $((BX + BWIDTH)) -le "$HX" ] ||
+    [ $((HY + HHEIGHT)) -le "$BY" ] || [ $((BY + BHEIGHT)) -le "$HY" ]
+}
+poll apart ||
   fail "the host window at $HX,$HY ${HWIDTH}x$HHEIGHT lies under the block's at $BX,$BY ${BWIDTH}x$BHEIGHT"
-fi
 
 # The window manager's close: the block minimises alone, the host stays.
 xdotool windowactivate --sync "$block" key alt+F4
-sleep 1
-[ "$(state "$block")" = Iconic ] || fail "the closed block window is '$(state "$block")'"
+poll inState "$block" Iconic || fail "the closed block window is '$(state "$block")'"
 [ "$(state "$hostWindow")" = Normal ] || fail "the host window went with it: '$(state "$hostWindow")'"
 
 xdotool windowactivate --sync "$hostWindow" key alt+F4
-for _ in $(seq 100); do kill -0 "$hostPid" 2> /dev/null || break; sleep 0.1; done
-kill -0 "$hostPid" 2> /dev/null && fail "the host still runs after its window was closed"
+ended() { ! kill -0 "$hostPid" 2> /dev/null; }
+poll ended || fail "the host still runs after its window was closed"
 wait "$hostPid"
 rc=$?
 [ "$rc" -eq 0 ] || fail "the host ended with $rc: $(cat "$work/host.log")"

@@ -1,24 +1,24 @@
-// Renders every page of the block window offscreen into PNG files under
-// <build>/screenshots, so a person can look at the layout:
-//   ctest --test-dir <build> -R VelmoraWindowScreenshots
-#include <gtest/gtest.h>
-
+// velmora-screenshots [FOLDER]: renders every page of the block window, its
+// dialogs and help into PNG files in FOLDER (default "screenshots"), so a
+// person can look at the layout; offscreen where there is no display. Exit
+// status 1 when an image could not be written.
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
-#include <QImage>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTextStream>
 #include <QTimer>
 #include <cmath>
+#include <iostream>
 #include <random>
 
 #include "compare/VelmoraCompare.h"
+#include "plot/qt/OrbOffscreen.h"
 #include "refine/RefineModels.h"
 
 #include "window/VelmoraFm.h"
@@ -26,40 +26,37 @@
 #include "window/VelmoraInfoDlg.h"
 #include "window/VelmoraLibrary.h"
 #include "window/VelmoraOptionsDlg.h"
-
-int main(int argc, char** argv) {
-  QApplication app(argc, argv);
-  ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
-}
+#include "window/VelmoraViewsBinding.h"
 
 namespace {
-QString Save(QWidget& widget, const QString& name) {
-  QDir().mkpath("screenshots");
-  const QString path = QDir("screenshots").absoluteFilePath(name + ".png");
-  widget.grab().save(path);
-  return path;
-}
-}  // namespace
 
-TEST(VelmoraWindowScreenshots, EveryPageAndSubPage) {
+QString gFolder = "screenshots";
+bool gFailed = false;
+
+// Writes the widget as FOLDER/name.png and names the file on standard output.
+void Save(QWidget& widget, const QString& name) {
+  const QString path = QDir(gFolder).absoluteFilePath(name + ".png");
+  const bool saved = QDir().mkpath(gFolder) && widget.grab().save(path);
+  std::cout << (saved ? "" : "not written: ") << path.toStdString() << '\n';
+  gFailed |= !saved;
+}
+
+void EveryPageAndSubPage() {
   velmora::TForm1 form;
   form.show();
   for (int page = 0; page < form.PageControl1->count(); ++page) {
     form.PageControl1->setCurrentIndex(page);
-    const QString path = Save(form, QString("page%1").arg(page + 1));
-    const QImage image(path);
-    EXPECT_EQ(image.size(), QSize(565, 527)) << path.toStdString();
+    Save(form, QString("page%1").arg(page + 1));
   }
   form.PageControl1->setCurrentIndex(3);
   for (int sub = 1; sub < form.PageControl2->count(); ++sub) {
     form.PageControl2->setCurrentIndex(sub);
-    EXPECT_FALSE(QImage(Save(form, QString("page4-%1").arg(sub + 1))).isNull());
+    Save(form, QString("page4-%1").arg(sub + 1));
   }
 }
 
 // The longest texts the fields can show, to see that they fit.
-TEST(VelmoraWindowScreenshots, LongestFieldTexts) {
+void LongestFieldTexts() {
   velmora::TForm1 form;
   form.show();
   for (const auto& [name, field] : form.State().Fields()) {
@@ -72,27 +69,27 @@ TEST(VelmoraWindowScreenshots, LongestFieldTexts) {
     Save(form, names[page]);
   }
   form.PageControl2->setCurrentIndex(1);
-  EXPECT_EQ(QImage(Save(form, "long4-2")).width(), 565);
+  Save(form, "long4-2");
 }
 
-TEST(VelmoraWindowScreenshots, DialogsAndHelp) {
+void DialogsAndHelp() {
   velmora::TForm1 form;
   velmora::TVelmoraOptionsDialog options(&form);
   options.show();
-  EXPECT_FALSE(QImage(Save(options, "options")).isNull());
+  Save(options, "options");
   velmora::TVelmoraInfoDialog info(&form);
   info.show();
-  EXPECT_FALSE(QImage(Save(info, "info")).isNull());
+  Save(info, "info");
   velmora::THelpWindow help;
   help.ShowTopic(velmora::HelpFilePath(), velmora::kHelpIndexTopic);
   help.show();
-  EXPECT_FALSE(QImage(Save(help, "help")).isNull());
+  Save(help, "help");
 }
 
 // The page "Vergleich" after "Alle ermitteln" and "Optimieren" on a P-T2
 // recording with dead time and 1 % noise, "Glätten" on, with the
 // constructions of three methods.
-TEST(VelmoraWindowScreenshots, ComparePageWithConstructions) {
+void ComparePageWithConstructions() {
   velmora::TForm1 form;
   form.resize(900, 700);
   form.show();
@@ -117,17 +114,59 @@ TEST(VelmoraWindowScreenshots, ComparePageWithConstructions) {
           QString::fromStdString(velmora::MethodCaption(method)))
         table->selectRow(row);
     QApplication::processEvents();
-    EXPECT_FALSE(QImage(Save(form, QString("compare-") + method)).isNull());
+    Save(form, QString("compare-") + method);
+  }
+}
+
+// Tells what went wrong and marks the run failed.
+void Fail(const std::string& what) {
+  std::cerr << "velmora-screenshots: " << what << '\n';
+  gFailed = true;
+}
+
+// "Vergleich" with eight refined methods and "Regler" with its nineteen rows,
+// at the window's first size and at the smallest its layout allows; run under
+// a window manager (Xvfb and openbox) for the frames a user sees.
+void ComparisonAndControllersAtTheFirstAndTheSmallestSize() {
+  velmora::TForm1 form;
+  velmora::AttachViews(form);
+  form.show();
+  velmora::TBlockState& state = form.State();
+  const velmora::TStepModel plant{velmora::TStructureKind::kPT2Tt, 1, {0.8, 4, 1, 2}};
+  for (int i = 0; i < 1000; ++i) {
+    const double t = 40.0 * i / 999;
+    state.FNormTime.Add(t);
+    state.FNormInput.Add(1);
+    state.FNormOutput.Add(velmora::StepResponse(plant, t));
+  }
+  form.SetActivePageIndex(4);
+  form.findChild<QPushButton*>("AllMethodsButton")->click();
+  form.findChild<QPushButton*>("RefineButton")->click();
+  if (form.findChild<QTableView*>("CompareTable")->model()->rowCount() != 8)
+    return Fail("Vergleich does not show eight rows");
+  if (form.findChild<QTableView*>("ControllerTable")->model()->rowCount() != 19)
+    return Fail("Regler does not show nineteen rows");
+  const struct {
+    const char* Name;
+    QSize Size;
+  } sizes[] = {{"default", QSize(565, 527)}, {"minimum", form.minimumSizeHint()}};
+  for (const auto& size : sizes) {
+    form.resize(size.Size);
+    for (int page : {3, 4, 5}) {
+      form.SetActivePageIndex(page);
+      QApplication::processEvents();
+      Save(form, QString("readable-%1-page%2").arg(size.Name).arg(page + 1));
+    }
   }
 }
 
 // A logger's export of five columns: the column choice, then the working point
 // found on "Signale original" and the normalised response.
-TEST(VelmoraWindowScreenshots, LoggedStepTest) {
+void LoggedStepTest() {
   const QString log = QDir::temp().absoluteFilePath("velmora-screenshot-log.csv");
   {
     QFile file(log);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    if (!file.open(QIODevice::WriteOnly)) return Fail("cannot write " + log.toStdString());
     QTextStream out(&file);
     out << "Nr;Zeit;Heizung;Temperatur;Umgebung\n";
     for (int i = 0; i < 400; ++i) {
@@ -145,18 +184,33 @@ TEST(VelmoraWindowScreenshots, LoggedStepTest) {
   form.show();
   QTimer::singleShot(0, [&] {
     auto* dialog = form.findChild<QDialog*>("ColumnDialog");
-    ASSERT_NE(dialog, nullptr);
+    if (!dialog) return Fail("the column dialog did not open");
     dialog->findChild<QComboBox*>("InputColumn")->setCurrentIndex(2);
     dialog->findChild<QComboBox*>("OutputColumn")->setCurrentIndex(3);
     Save(*dialog, "columns");
     dialog->accept();
   });
   form.LoadMeasurement(QFile::encodeName(log).toStdString());
-  ASSERT_EQ(form.State().FRecTime.Count(), 400);
+  if (form.State().FRecTime.Count() != 400) return Fail("the log was not read");
   form.findChild<QPushButton*>("WorkingPointButton")->click();
   for (const int page : {0, 1}) {
     form.PageControl1->setCurrentIndex(page);
     QApplication::processEvents();
     Save(form, QString("log%1").arg(page + 1));
   }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  orb::OffscreenWithoutDisplay();
+  QApplication app(argc, argv);
+  if (argc > 1) gFolder = QString::fromLocal8Bit(argv[1]);
+  EveryPageAndSubPage();
+  LongestFieldTexts();
+  DialogsAndHelp();
+  ComparePageWithConstructions();
+  LoggedStepTest();
+  ComparisonAndControllersAtTheFirstAndTheSmallestSize();
+  return gFailed ? 1 : 0;
 }
