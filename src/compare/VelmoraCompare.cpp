@@ -12,6 +12,7 @@
 #include "refine/RefineIntegrating.h"
 #include "state/VelmoraMeasured.h"
 #include "state/VelmoraNorm.h"
+#include "state/VelmoraWorkingPoint.h"
 
 namespace velmora {
 
@@ -171,6 +172,17 @@ void CompeteWithArx(const TBlockState& state, const std::vector<std::optional<TS
   }
 }
 
+// Whether the offsets in force are the working point the recording gives by
+// itself, as "Arbeitspunkt automatisch" sets them. Offsets of 0 are the ones
+// of a run nobody normalised, and stay as they are.
+bool OffsetsFound(TBlockState& state) {
+  if (state.FRecTime.Count() == 0) return false;
+  const long double in = state.InOffsetEdit.GetValue(), out = state.OutOffsetEdit.GetValue();
+  if (in == 0 && out == 0) return false;
+  const TWorkingPoint point = FindWorkingPoint(state);
+  return in == point.InOffset && out == point.OutOffset;
+}
+
 }  // namespace
 
 std::string MethodCaption(std::string_view method) {
@@ -234,6 +246,7 @@ std::vector<TValidation> Validate(const TBlockState& state, const std::vector<TC
 
 std::string LoadValidationRecording(TBlockState& state, const std::string& path,
                                     TBlockState& validation) {
+  const bool found = OffsetsFound(state);
   const std::string error = LoadMeasurementFile(validation, path);
   if (!error.empty()) return error;
   validation.tStartEdit.SetValue(state.tStartEdit.GetValue());
@@ -244,6 +257,11 @@ std::string LoadValidationRecording(TBlockState& state, const std::string& path,
   validation.InOffsetEdit.SetValue(state.InOffsetEdit.GetValue());
   validation.OutOffsetEdit.SetValue(state.OutOffsetEdit.GetValue());
   validation.ICB = state.ICB;
+  if (found) {
+    const TWorkingPoint own = FindWorkingPoint(validation);
+    SetExactValue(validation.InOffsetEdit, own.InOffset);
+    SetExactValue(validation.OutOffsetEdit, own.OutOffset);
+  }
   Normalise(validation);
   return "";
 }

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <fstream>
 #include <limits>
 
 #include "compare/VelmoraConstruction.h"
@@ -244,6 +246,34 @@ TEST(CompareWorkingPoint, DrivenModelsAnswerFromTheWorkingPoint) {
     ASSERT_NE(best, nullptr);
     EXPECT_GT(best->FitPercent, 99.9);
   }
+}
+
+// "Validierung laden…" after "Arbeitspunkt automatisch" normalises the other
+// log at its own working point, as --offsets auto does.
+TEST(CompareWorkingPoint, ValidationLoadedInTheWindowTakesItsOwnWorkingPoint) {
+  TBlockState state, validation;
+  TIdentifyOptions found;
+  found.OffsetsAuto = true;
+  TMessageCollector messages;
+  const auto prbs = AfterRest(test::TInputKind::kPrbs, 3000, 100);
+  RunIdentify(state, LogAt(test::RecordDriven(kDrivenPlant, prbs, 0.01), 1.5f, 4), found, messages);
+  const auto rows = CompareAll(state, true);
+  const std::string path = testing::TempDir() + "validation-working-point.csv";
+  {
+    const auto upDown = AfterRest(test::TInputKind::kUpDown, 3000, 100);
+    const test::TDrivenRecording rec = test::RecordDriven(kDrivenPlant, upDown, 0.01);
+    std::ofstream file(path);
+    file.precision(9);
+    for (size_t i = 0; i < rec.Time.size(); ++i)
+      file << rec.Time[i] << ',' << -1 + rec.Input[i] << ',' << 7 + rec.Output[i] << '\n';
+  }
+  ASSERT_EQ(LoadValidationRecording(state, path, validation), "");
+  EXPECT_EQ(validation.InOffsetEdit.GetValue(), -1);
+  EXPECT_EQ(validation.OutOffsetEdit.GetValue(), 7);
+  const TValidation* best = BestValidation(Validate(state, rows, validation));
+  ASSERT_NE(best, nullptr);
+  EXPECT_GT(best->FitPercent, 99.9);
+  std::remove(path.c_str());
 }
 
 TEST_F(CompareTest, JsonRowsAndBestFollowTheRanking) {
