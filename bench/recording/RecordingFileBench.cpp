@@ -50,9 +50,9 @@ std::string RecordingFile(int64_t rows) {
 // A step test as logged: a baseline over the first tenth, then a step of 2
 // into a lag of a tenth of the log with a little dead time, with noise.
 std::string StepLogFile(int64_t rows) {
-  const std::string path = (std::filesystem::temp_directory_path() /
-                            ("velmora-bench-log-" + std::to_string(rows) + ".csv"))
-                               .string();
+  std::string path = (std::filesystem::temp_directory_path() /
+                      ("velmora-bench-log-" + std::to_string(rows) + ".csv"))
+                         .string();
   if (std::filesystem::exists(path)) return path;
   std::FILE* file = std::fopen(path.c_str(), "w");
   std::fputs("time,power,temperature\n", file);
@@ -135,6 +135,7 @@ void Identify(benchmark::State& run, std::vector<std::string> options) {
   std::vector<std::string> words{VELMORA_CLI, "identify", path, "--json"};
   words.insert(words.end(), options.begin(), options.end());
   std::vector<char*> argv;
+  argv.reserve(words.size() + 1);
   for (std::string& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
   for (auto _ : run) {

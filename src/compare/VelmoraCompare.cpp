@@ -247,7 +247,7 @@ std::vector<TValidation> Validate(const TBlockState& state, const std::vector<TC
 std::string LoadValidationRecording(TBlockState& state, const std::string& path,
                                     TBlockState& validation) {
   const bool found = OffsetsFound(state);
-  const std::string error = LoadMeasurementFile(validation, path);
+  std::string error = LoadMeasurementFile(validation, path);
   if (!error.empty()) return error;
   validation.tStartEdit.SetValue(state.tStartEdit.GetValue());
   // A window to the end of the run ends at the end of the other recording too.

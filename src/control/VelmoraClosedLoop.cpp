@@ -321,7 +321,7 @@ TLoopResponse SimulateLoop(const TPlantTransfer& plant, const TController& c,
   // that it fits twice into the longest run.
   double step = std::max(
       scale / kStepsPerTimeScale,
-      std::min(horizon / static_cast<double>(kMaxSteps / 4), scale / kLeastStepsPerTimeScale));
+      std::min(horizon / static_cast<double>(kMaxSteps) * 4, scale / kLeastStepsPerTimeScale));
   if (HasDerivative(c)) step = std::min(step, std::max(kDerivativeFilter * c.Tv, step / 10));
   const double L = plant.DeadTime;
   const int delay = L > 0 ? static_cast<int>(std::min(std::ceil(L / step), 1e5)) : 0;

@@ -38,6 +38,7 @@ TLinear Cascade(const std::vector<TDual>& lags) {
 TLinear Build(const TStepModel& m) {
   const int lagCount = m.ParamCount() - 2;
   std::vector<TDual> p;
+  p.reserve(lagCount);
   for (int j = 0; j < lagCount; ++j) p.emplace_back(m.Params[j + 1], lagCount, j);
   switch (m.Kind) {
     case TStructureKind::kPT1Tt:
@@ -115,6 +116,7 @@ TDiscrete Discretise(const TLinear& s, double h, double split, int lags) {
   const int n = static_cast<int>(s.B.size());
   const MatrixXd m = Augmented(s, -1);
   std::vector<MatrixXd> dM;
+  dM.reserve(lags);
   for (int j = 0; j < lags; ++j) dM.push_back(Augmented(s, j));
   MatrixXd eh, es;
   std::vector<MatrixXd> deh, des;

@@ -354,6 +354,7 @@ void ResampleIfIrregular(TLog& log) {
 
 std::vector<std::string> HeaderNames(const std::vector<std::string_view>& fields) {
   std::vector<std::string> names;
+  names.reserve(fields.size());
   for (const std::string_view field : fields) names.push_back(Unquoted(field));
   return names;
 }

@@ -133,13 +133,17 @@ std::string TCompareView::LegendText(std::string caption, bool refined) {
   const float room = 0.99f - kLegendX - 0.05f;
   // A caption too long for the column is cut to its first letters and a point.
   bool cut = false;
-  while (caption.size() > 3 &&
-         FGraphic.TextWidth(kLegendFontSize, caption + (cut ? "." : "") + mark) > room) {
+  const auto shown = [&] {
+    std::string text = caption;
+    if (cut) text += '.';
+    return text += mark;
+  };
+  while (caption.size() > 3 && FGraphic.TextWidth(kLegendFontSize, shown()) > room) {
     caption.pop_back();
     while (!caption.empty() && (caption.back() & 0x80) != 0) caption.pop_back();  // whole letters
     cut = true;
   }
-  return caption + (cut ? "." : "") + mark;
+  return shown();
 }
 
 // Bottom right, under the legend: the residuals' autocorrelation at lags 1 to
