@@ -32,10 +32,12 @@ double TailSlope(const float* y, int32_t first, int32_t n) {
 TSettling AssessSettling(const float* y, int32_t n, long double sigma) {
   TSettling result;
   if (n < 20) return result;
-  const int32_t w = std::max(2, n / 100), tail = std::max(10, n / 10);
+  const int32_t tail = std::max(10, n / 10);
+  // Lines through a tenth each, a quarter tenth apart: a ramp's are all as
+  // steep as its tail's, however noisy its samples.
   double steepest = 0;
-  for (int32_t i = 0; i + w < n; ++i)
-    steepest = std::max(steepest, std::fabs(static_cast<double>(y[i + w]) - y[i]) / w);
+  for (int32_t i = 0; i + tail <= n; i += std::max(1, tail / 4))
+    steepest = std::max(steepest, std::fabs(TailSlope(y, i, i + tail)));
   const double slope = TailSlope(y, n - tail, n);
   // The deviation of the line's rise over the tail is sigma sqrt(12 / tail).
   const double rise = std::fabs(slope) * tail;

@@ -9,18 +9,18 @@ namespace velmora {
 
 struct TSettling {
   bool Settled = false;   // the last tenth rises by no more than its noise
-  double SlopeRatio = 0;  // the last tenth's slope over the steepest slope; 0 without a rise
+  double SlopeRatio = 0;  // the last tenth's slope over the steepest tenth's; 0 without a rise
 };
 
-// Judges y[0 .. n), whose noise has the deviation sigma. The
-// steepest slope is a secant over a hundredth of the record, so the noise of
-// single samples does not make it; the final slope is the least-squares line
-// through the last tenth.
+// Judges y[0 .. n), whose noise has the deviation sigma. Every slope is a
+// least-squares line through a tenth of the record, so the noise of single
+// samples makes neither the steepest nor the final one.
 TSettling AssessSettling(const float* y, int32_t n, long double sigma);
 
 // The last tenth's slope lies below this part of the steepest: the response
-// bends towards a final value, as no integrating plant does.
-inline constexpr double kNotSettledSlopeRatio = 0.25;
+// bends towards a final value, as no integrating plant does (a first-order
+// lag's log cut after 0.8 T already does).
+inline constexpr double kNotSettledSlopeRatio = 0.5;
 
 // Whether a smoothed response overshoots its final level beyond the noise:
 // the lobe of the smoothed copy around its highest value, where it lies above

@@ -116,8 +116,9 @@ TWorkingPoint FindWorkingPoint(const float* time, const float* input, const floa
     point.T2 = time[n - 1];
     return point;
   }
-  point.TStep = time[step];
-  point.T1 = time[step - 1];
+  // The model's time and dead time count from the first sample at the stepped
+  // input, as on a recording whose window is typed at the step.
+  point.TStep = point.T1 = time[step];
   point.InOffset = AtSamplePrecision(Mean(input, 0, step));
   point.OutOffset = AtSamplePrecision(Mean(output, 0, step));
   const long double stepped = MedianOf(input, step, std::min(n, step + kLevelSamples));
@@ -137,11 +138,15 @@ TWorkingPoint FindWorkingPoint(TBlockState& state) {
 
 void SetExactValue(orb::TRealEdit& field, long double value) {
   if (!std::isfinite(value)) return;
+  // A time of 10 reads "10", not "1e+01": an exponent only where the plain
+  // form would need one anyway.
+  const long double size = std::fabs(value);
+  const bool plain = size == 0 || (size >= 1e-4L && size < 1e17L);
   std::string text;
   for (int digits = 1; digits <= 21; ++digits) {
     text = GeneralDigits(value, digits);
     const std::optional<long double> back = orb::ParseReal(text);
-    if (back && *back == value) break;
+    if (back && *back == value && (!plain || text.find('e') == std::string::npos)) break;
   }
   field.SetText(text);
 }

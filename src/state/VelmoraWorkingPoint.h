@@ -24,8 +24,8 @@ struct TWorkingPoint {
 // - without samples before the step (the log starts at it, or the input never
 //   moves) the input offset is the one given and the output offset the
 //   output's level before it leaves its noise band;
-// - the window starts at the last sample before the step and ends before the
-//   input leaves its stepped level again, or at the end.
+// - the window starts at the step and ends before the input leaves its
+//   stepped level again, or at the end.
 TWorkingPoint FindWorkingPoint(const float* time, const float* input, const float* output,
                                int32_t n, long double givenInOffset);
 

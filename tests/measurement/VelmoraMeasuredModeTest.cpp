@@ -37,8 +37,12 @@ TEST(Settling, TellsASettledTailFromABendAndARamp) {
     double MinRatio, MaxRatio;
   } cases[] = {
       {"settled lag", [](double t) { return 1 - std::exp(-t); }, true, 0, 0.01},
-      {"lag cut after 1.5 T", [](double t) { return 1 - std::exp(-t / 6.7); }, false, 0.1, 0.25},
+      {"lag cut after 1.5 T", [](double t) { return 1 - std::exp(-t / 6.7); }, false, 0.1, 0.3},
+      {"lag cut after 1 T", [](double t) { return 1 - std::exp(-t / 10); }, false, 0.3, 0.5},
       {"ramp after a lag", [](double t) { return t - 1 + std::exp(-t); }, false, 0.9, 1.01},
+      // Noise far above a short secant's rise makes no bend of a ramp.
+      {"noisy ramp", [](double t) { return t - 1 + std::exp(-t) + 0.3 * std::sin(t * 1e4); }, false,
+       0.9, 1.1},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);

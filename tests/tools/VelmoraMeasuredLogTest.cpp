@@ -6,8 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include "control/VelmoraPlant.h"
+#include "control/VelmoraTuning.h"
 #include "tools/VelmoraProcess.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -16,6 +19,7 @@
 #include <optional>
 #include <random>
 #include <sstream>
+#include <stdexcept>
 
 #include <nlohmann/json.hpp>
 
@@ -24,6 +28,11 @@ namespace {
 namespace fs = std::filesystem;
 using json = nlohmann::json;
 
+using velmora::LagPlant;
+using velmora::TController;
+using velmora::TControllerType;
+using velmora::TPlant;
+using velmora::TTuningRule;
 using velmora::testing::Slurp;
 using velmora::testing::TResult;
 
@@ -70,23 +79,35 @@ double StepPT2(double tau, const std::vector<double>& p) {
   return 1 - (a * std::exp(-tau / a) - b * std::exp(-tau / b)) / (a - b);
 }
 
+// An oscillating pair: p = {D, w0}, 0 < D < 1.
+double StepPT2S(double tau, const std::vector<double>& p) {
+  const double d = p[0], w0 = p[1], wd = w0 * std::sqrt(1 - d * d);
+  return 1 - std::exp(-d * w0 * tau) * (std::cos(wd * tau) + d * w0 / wd * std::sin(wd * tau));
+}
+
 struct TRows {
-  std::vector<double> Time, Output;
+  std::vector<double> Time, Output;  // the time from the window's start
 };
 
-// The log's rows with t <= tEnd: column 1 is the time, `output` the output.
-TRows ReadRows(const std::string& path, int output, double tEnd) {
+// The rows of a log with a header and "," between fields, t1 <= time <= t2,
+// from the 1-based columns of time and output; the time counts from the
+// first row, as the recording's does.
+TRows ReadRows(const std::string& path, int time, int output, double t1, double t2) {
   std::ifstream in(path);
   std::string line;
   std::getline(in, line);  // the header
   TRows rows;
+  std::optional<double> first;
   while (std::getline(in, line)) {
     std::vector<double> fields;
     std::stringstream split(line);
     for (std::string field; std::getline(split, field, ',');) fields.push_back(std::stod(field));
-    if (fields[1] > tEnd) break;
-    rows.Time.push_back(fields[1]);
-    rows.Output.push_back(fields[output]);
+    if (!first) first = fields[time - 1];
+    const double t = fields[time - 1] - *first;
+    if (t < t1 - 1e-6) continue;
+    if (t > t2 + 1e-6) break;
+    rows.Time.push_back(t - t1);
+    rows.Output.push_back(fields[output - 1]);
   }
   return rows;
 }
@@ -181,25 +202,43 @@ double ModelFqs(const TRows& rows, double offset, double gain, double dead,
   return sum;
 }
 
-// The least-squares optimum of a structure with `lags` lags: the dead time on
-// a grid of a tenth of a sample step up to a fifth of the window, the lags
+// A structure's unit step from its parameters' logarithms: the lags, or D and w0.
+using TStep = std::function<double(double, const std::vector<double>&)>;
+struct TStructure {
+  TStep Step;
+  std::vector<double> Start;  // the logarithms, in units of the window's span
+  bool Oscillating = false;
+};
+
+TStructure StructureOf(const std::string& name, double span) {
+  if (name == "P-T1-Tt") return {StepPT1, {std::log(span / 4)}};
+  if (name == "P-T2-Tt") return {StepPT2, {std::log(span / 4), std::log(span / 12)}};
+  return {StepPT2S, {std::log(0.5), std::log(20 / span)}, true};
+}
+
+double StepOf(const TStructure& s, const std::vector<double>& logs, double tau) {
+  std::vector<double> p(logs.size());
+  for (size_t k = 0; k < logs.size(); ++k) p[k] = std::exp(logs[k]);
+  if (s.Oscillating && p[0] >= 1) return NAN;  // an oscillating pair needs D < 1
+  return s.Step(tau, p);
+}
+
+// The least-squares optimum of a structure: the dead time on a grid of a
+// tenth of the sample step up to a fifth of the window, the other parameters
 // minimised at each point (from the previous point's), the gain solved for.
-TFit Optimum(const TRows& rows, std::optional<double> offset, int lags) {
-  const auto step = lags == 1 ? StepPT1 : StepPT2;
+TFit Optimum(const TRows& rows, std::optional<double> offset, const std::string& structure) {
   const double span = rows.Time.back() - rows.Time.front();
-  std::vector<double> logs(lags);
-  for (int k = 0; k < lags; ++k) logs[k] = std::log(span / (4 + 8 * k));
+  const double dt = rows.Time[1] - rows.Time[0];
+  const TStructure s = StructureOf(structure, span);
+  std::vector<double> logs = s.Start;
   TFit best;
-  for (double dead = 0; dead <= span / 5; dead += 0.1) {
+  for (double dead = 0; dead <= span / 5; dead += dt / 10) {
     const auto fqs = [&](const std::vector<double>& x) {
-      std::vector<double> p(x.size());
-      for (size_t k = 0; k < x.size(); ++k) p[k] = std::exp(x[k]);
-      return FitGain(rows, offset, dead, [&](double tau) { return step(tau, p); }).Fqs;
+      const TFit fit = FitGain(rows, offset, dead, [&](double tau) { return StepOf(s, x, tau); });
+      return std::isfinite(fit.Fqs) ? fit.Fqs : INFINITY;
     };
     logs = Minimise(fqs, logs);
-    std::vector<double> p(lags);
-    for (int k = 0; k < lags; ++k) p[k] = std::exp(logs[k]);
-    const TFit fit = FitGain(rows, offset, dead, [&](double tau) { return step(tau, p); });
+    const TFit fit = FitGain(rows, offset, dead, [&](double tau) { return StepOf(s, logs, tau); });
     if (fit.Fqs < best.Fqs) best = fit;
   }
   return best;
@@ -207,48 +246,55 @@ TFit Optimum(const TRows& rows, std::optional<double> offset, int lags) {
 
 // ---- The fixtures ----------------------------------------------------------
 
-TEST_F(MeasuredLog, BestModelReachesTheOptimumOnTheHeaterLogs) {
+// The parameters of a reported model, in the order its step takes them.
+std::vector<double> ParamsOf(const std::string& structure, const json& params) {
+  if (structure == "P-T1-Tt") return {params["T1"]};
+  if (structure == "P-T2-Tt") return {params["T1"], params["T2"]};
+  return {params["D"], params["w0"]};
+}
+
+TEST_F(MeasuredLog, BestModelReachesTheOptimumOnThePublicLogs) {
   struct TCase {
+    const char* File;
     const char* Columns;
-    int Output;  // its column in the file
-  } const cases[] = {{"Time,Q1,T1", 3}, {"Time,Q1,T2", 4}};
+    int Time, Output;  // their columns in the file
+  } const cases[] = {
+      {"tclab-step.csv", "Time,Q1,T1", 2, 4},
+      {"tclab-step.csv", "Time,Q1,T2", 2, 5},
+      {"esp32-motor-step.csv", "'Tiempo (s),PWM,Velocidad (rad/s)'", 1, 4},
+  };
   for (const TCase& c : cases) {
-    SCOPED_TRACE(c.Columns);
-    const TResult run =
-        Run(Fixture("tclab-step.csv") + " --columns " + c.Columns + " --measured --json");
+    SCOPED_TRACE(std::string(c.File) + " " + c.Columns);
+    const TResult run = Run(Fixture(c.File) + " --columns " + c.Columns + " --measured --json");
     ASSERT_EQ(run.Status, 0) << run.Err;
     const json report = json::parse(run.Out);
     ASSERT_TRUE(report.contains("best")) << run.Out;
     const json& best = report["best"];
     const std::string structure = best["structure"];
-    const int lags = structure == "P-T1-Tt" ? 1 : structure == "P-T2-Tt" ? 2 : 0;
-    if (lags == 0) GTEST_SKIP() << "no independent optimum for " << structure;
+    ASSERT_TRUE(structure == "P-T1-Tt" || structure == "P-T2-Tt" || structure == "P-T2S-Tt")
+        << structure;
     const json& point = report["working_point"];
     EXPECT_EQ(point["source"], "auto");
-    EXPECT_EQ(point["t_step"], 0);  // the heater is on from the first row
-    const TRows rows = ReadRows(std::string(VELMORA_LOGS) + "/tclab-step.csv", c.Output,
-                                point["t2"].get<double>());
+    const TRows rows = ReadRows(std::string(VELMORA_LOGS) + "/" + c.File, c.Time, c.Output,
+                                point["t1"], point["t2"]);
     const double offset = point["out_offset"];
-    const TFit optimum = Optimum(rows, offset, lags);
+    const TFit optimum = Optimum(rows, offset, structure);
     // The best model on the log as logged, times and all.
     const json& params = best["params"];
-    std::vector<double> lagsOf{params["T1"].get<double>()};
-    if (lags == 2) lagsOf.push_back(params["T2"]);
+    const TStructure s = StructureOf(structure, 1);
+    const std::vector<double> p = ParamsOf(structure, params);
     // The model's gain is per unit of input; the log's response is to the step height.
     const double height = std::stod(report["fields"]["InEdit"].get<std::string>());
     const double gain = params["K"].get<double>() * height;
-    const double fqs = ModelFqs(rows, offset, gain, params["Tt"], [&](double tau) {
-      return lags == 1 ? StepPT1(tau, lagsOf) : StepPT2(tau, lagsOf);
-    });
-    // The optimum with the offset solved for too, for the report.
-    const TFit free = Optimum(rows, std::nullopt, lags);
+    const double fqs =
+        ModelFqs(rows, offset, gain, params["Tt"], [&](double tau) { return s.Step(tau, p); });
     std::printf(
-        "%s: %s FQS %.6g (reported %.6g), optimum %.6g, ratio %.4f; K %.6g, optimum %.6g;"
-        " offset free: FQS %.6g, K %.6g\n",
-        c.Columns, structure.c_str(), fqs, best["fqs"].get<double>(), optimum.Fqs,
-        fqs / optimum.Fqs, gain, optimum.Gain, free.Fqs, free.Gain);
+        "%s %s: %s FQS %.6g (reported %.6g), optimum %.6g, ratio %.4f; K %.6g,"
+        " optimum %.6g\n",
+        c.File, c.Columns, structure.c_str(), fqs, best["fqs"].get<double>(), optimum.Fqs,
+        fqs / optimum.Fqs, gain / height, optimum.Gain / height);
     EXPECT_LE(fqs, 1.02 * optimum.Fqs);
-    EXPECT_NEAR(gain, optimum.Gain, 0.02 * optimum.Gain);
+    EXPECT_NEAR(gain, optimum.Gain, 0.02 * std::abs(optimum.Gain));
   }
 }
 
@@ -311,7 +357,7 @@ TEST_F(MeasuredLog, GermanExportOfAKnownPlant) {
     std::string row = line;
     std::replace(row.begin(), row.end(), '.', ',');
     text += row;
-    samples += t >= step - 0.5;
+    samples += t >= step;
   }
   const TResult run =
       Run(Write("export.csv", text) + " --columns Zeit,Leistung,Temperatur --measured --json");
@@ -325,8 +371,100 @@ TEST_F(MeasuredLog, GermanExportOfAKnownPlant) {
               params["Tt"].get<double>(), params["T1"].get<double>(), best["fqs"].get<double>(),
               samples * sigma * sigma);
   EXPECT_NEAR(params["K"].get<double>(), K, 0.02 * K);  // per unit of input
-  EXPECT_NEAR(params["Tt"].get<double>(), dead + 0.5, 1.0);  // the window starts a sample early
+  EXPECT_NEAR(params["Tt"].get<double>(), dead, 0.05);  // counted from the step
   EXPECT_LE(best["fqs"].get<double>(), 1.2 * samples * sigma * sigma);
+}
+
+// A known plant K e^(-L s) / prod(1 + T s), logged as a logger writes it: a
+// row number and an ambient column beside time, input and output, a step of
+// `height` at tStep (and back at tBack), times that jitter on every third row.
+struct TKnownLog {
+  const char* Name;
+  double K;
+  std::vector<double> Lags;
+  double L, Height, TStep, TBack, Dt;
+  int Rows;
+  double Noise;  // relative to the response's size
+  bool German;
+  double Jitter;  // relative to the sample step
+};
+
+std::string LogOf(const TKnownLog& c) {
+  const auto response = [&](double tau) {
+    if (tau <= 0) return 0.0;
+    return c.Lags.size() == 1 ? StepPT1(tau, c.Lags) : StepPT2(tau, c.Lags);
+  };
+  std::mt19937 random(31);
+  std::normal_distribution<double> noise(0, c.Noise * std::abs(c.K * c.Height));
+  std::uniform_real_distribution<double> jitter(-c.Jitter, c.Jitter);
+  const char separator = c.German ? ';' : ',';
+  std::string text = std::string("row") + separator + "time" + separator + "cmd" + separator +
+                     "value" + separator + "ambient\n";
+  for (int i = 0; i < c.Rows; ++i) {
+    const double t = c.Dt * (i + (i % 3 == 1 ? jitter(random) : 0));
+    const double u = t >= c.TStep && t < c.TBack ? c.Height : 0;
+    const double y = 20 +
+                     c.K * c.Height * (response(t - c.TStep - c.L) - response(t - c.TBack - c.L)) +
+                     noise(random);
+    char line[200];
+    std::snprintf(line, sizeof line, "%d%c%.5f%c%.6g%c%.7f%c21.5\n", i, separator, t, separator, u,
+                  separator, y, separator);
+    std::string row = line;
+    if (c.German) std::replace(row.begin(), row.end(), '.', ',');
+    text += row;
+  }
+  return text;
+}
+
+// The row of a rule and a controller type in the JSON of --tune.
+const json& RowOf(const json& rows, const char* rule, const char* type) {
+  for (const json& row : rows)
+    if (row["rule"] == rule && row["type"] == type) return row;
+  throw std::runtime_error(std::string("no row ") + rule + " " + type);
+}
+
+// Logs of known plants, typed nothing but the columns: the best model has the
+// plant's structure and gain, and SIMC's and AMIGO's PI on it are the rule's
+// on the true plant (a reverse-acting plant's carry its sign).
+TEST_F(MeasuredLog, KnownPlantsAsLoggedGiveTheirModelAndController) {
+  const TKnownLog cases[] = {
+      {"exact P-T2-Tt, step of 50", 0.5, {4, 1}, 1, 50, 10, 1e9, 0.05, 1200, 0, false, 0},
+      {"irregular times, step of 0.1", 2, {8, 2}, 3, 0.1, 20, 1e9, 0.1, 2000, 0.005, false, 0.03},
+      {"German export", 1.5, {12}, 2, 25, 15, 1e9, 0.1, 1500, 0.01, true, 0},
+      {"reverse-acting load cell", -0.8, {3}, 0.6, 40, 5, 1e9, 0.02, 2000, 0.005, false, 0.02},
+      {"steps back before settling", 1.5, {30}, 5, 2.5, 50, 110, 0.1, 1500, 0.005, false, 0},
+      {"ends at 1.2 T", 0.7, {30}, 3, 2, 10, 1e9, 0.1, 450, 0.01, false, 0},
+  };
+  for (const TKnownLog& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const TResult run =
+        Run(Write("known.csv", LogOf(c)) + " --columns time,cmd,value --measured --tune --json");
+    ASSERT_EQ(run.Status, 0) << run.Err;
+    const json report = json::parse(run.Out);
+    const json& best = report["best"];
+    const json& params = best["params"];
+    const std::string structure = c.Lags.size() == 1 ? "P-T1-Tt" : "P-T2-Tt";
+    const double tolerance = c.Noise == 0 ? 0.02 : 0.1;
+    const TPlant truth = *LagPlant(std::abs(c.K), c.Lags, c.L);
+    const double sign = c.K < 0 ? -1 : 1;
+    std::printf("%s: %s K %.5g Tt %.4g FQS %.4g", c.Name,
+                best["structure"].get<std::string>().c_str(), params["K"].get<double>(),
+                params["Tt"].get<double>(), best["fqs"].get<double>());
+    EXPECT_EQ(best["structure"], structure);
+    EXPECT_NEAR(params["K"].get<double>(), c.K, 0.02 * std::abs(c.K));
+    for (const auto& [rule, name] :
+         {std::pair{TTuningRule::kSimc, "SIMC"}, std::pair{TTuningRule::kAmigo, "AMIGO"}}) {
+      SCOPED_TRACE(name);
+      const TController expected = *velmora::Tune(rule, TControllerType::kPI, truth).Controller;
+      const json& row = RowOf(report["controllers"], name, "PI");
+      ASSERT_TRUE(row.contains("Kp")) << row.dump();
+      std::printf("; %s PI Kp %.5g (rule on the plant %.5g)", name, row["Kp"].get<double>(),
+                  sign * expected.Kp);
+      EXPECT_NEAR(row["Kp"].get<double>(), sign * expected.Kp, tolerance * expected.Kp);
+      EXPECT_NEAR(row["Tn"].get<double>(), expected.Tn, tolerance * expected.Tn);
+    }
+    std::printf("\n");
+  }
 }
 
 TEST_F(MeasuredLog, FindsStepAndWindowOnItsOwn) {
@@ -335,9 +473,9 @@ TEST_F(MeasuredLog, FindsStepAndWindowOnItsOwn) {
     double TStep, TBack, InputNoise;
     double T1, T2;  // the window expected
   } const cases[] = {
-      {"baseline", 50, 1e9, 0, 49.5, 599.5},
-      {"noise on the input", 50, 1e9, 2, 49.5, 599.5},
-      {"step back", 50, 400, 0, 49.5, 399.5},
+      {"baseline", 50, 1e9, 0, 50, 599.5},
+      {"noise on the input", 50, 1e9, 2, 50, 599.5},
+      {"step back", 50, 400, 0, 50, 399.5},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
