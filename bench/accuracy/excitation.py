@@ -7,7 +7,8 @@ of velmora's own code.
 Prints: the exact recordings whose ARX row of the true structure misses a parameter by more than
 5 significant digits; how often the best model is within 1.2 times the noise floor; the share of
 true parameters inside their 95 % interval, per parameter; and the validation fit of a model on
-another recording of the same plant and on a different plant."""
+another recording of the same plant and on a different plant, and on a log at a working point that
+starts at its step."""
 import numpy as np, scipy.signal as sig, subprocess, json, sys, os, itertools, tempfile, collections
 VEL = sys.argv[1]
 SEEDS = int(os.environ.get("SEEDS", "3"))
@@ -108,3 +109,15 @@ for other in ['P-T2-Tt', 'P-T1-Tt']:
     report = identify(write("identify-P-T2-Tt", u, y, h), "--validate", f2)
     fit[other] = max(v["fit_percent"] for v in report["validation"])
 print(f"validation fit on the same plant {fit['P-T2-Tt']:.1f} %, on P-T1-Tt {fit['P-T1-Tt']:.1f} %")
+
+# The same at a working point (input 1.5, output 4 and -2), found by --offsets auto: a PRBS after
+# a baseline, validated on a log that starts at its step (the input offset given, as such a log
+# cannot show it), both with 2 % noise.
+u = np.concatenate([np.zeros(100), make_input('prbs', n - 100, rng)])
+y = simulate('P-T2-Tt', u, h) + 0.016 * rng.standard_normal(n)
+u2 = np.ones(n)
+y2 = simulate('P-T2-Tt', u2, h) + 0.016 * rng.standard_normal(n)
+report = identify(write("identify-working-point", 1.5 + u, 4 + y, h), "--offsets", "auto",
+                  "--in-offset", "1.5", "--validate", write("validate-working-point", 1.5 + u2, y2 - 2, h))
+print(f"validation fit at a working point, on a log that starts at its step "
+      f"{max(v['fit_percent'] for v in report['validation']):.1f} %")

@@ -12,6 +12,7 @@
 #include "refine/RefineIntegrating.h"
 #include "state/VelmoraMeasured.h"
 #include "state/VelmoraNorm.h"
+#include "state/VelmoraWorkingPoint.h"
 
 namespace velmora {
 
@@ -130,6 +131,16 @@ void AddArxRows(const TBlockState& state, std::vector<TCompareRow>& rows) {
   }
 }
 
+// The ARX starts of a step response, the input read from its level before the
+// step as the classic seeds read it; a recording that starts at its step then
+// holds no change of the input and gets none.
+std::vector<std::optional<TStepModel>> StepArxStarts(const TBlockState& state) {
+  const std::span<const float> input = CompareInput(state);
+  std::vector<float> change(input.begin(), input.end());
+  for (float& u : change) u -= input.empty() ? 0.0f : input.front();
+  return ArxStarts(CompareTime(state), change, CompareOutput(state));
+}
+
 // A refined model shorter of what a white residual needs; residuals at the
 // rounding of single precision say nothing about the structure.
 bool StructureIncomplete(const TRefineResult& r, std::span<const float> output) {
@@ -159,6 +170,17 @@ void CompeteWithArx(const TBlockState& state, const std::vector<std::optional<TS
       row.ArxStartWon = true;
     }
   }
+}
+
+// Whether the offsets in force are the working point the recording gives by
+// itself, as "Arbeitspunkt automatisch" sets them. Offsets of 0 are the ones
+// of a run nobody normalised, and stay as they are.
+bool OffsetsFound(TBlockState& state) {
+  if (state.FRecTime.Count() == 0) return false;
+  const long double in = state.InOffsetEdit.GetValue(), out = state.OutOffsetEdit.GetValue();
+  if (in == 0 && out == 0) return false;
+  const TWorkingPoint point = FindWorkingPoint(state);
+  return in == point.InOffset && out == point.OutOffset;
 }
 
 }  // namespace
@@ -224,6 +246,7 @@ std::vector<TValidation> Validate(const TBlockState& state, const std::vector<TC
 
 std::string LoadValidationRecording(TBlockState& state, const std::string& path,
                                     TBlockState& validation) {
+  const bool found = OffsetsFound(state);
   std::string error = LoadMeasurementFile(validation, path);
   if (!error.empty()) return error;
   validation.tStartEdit.SetValue(state.tStartEdit.GetValue());
@@ -234,6 +257,11 @@ std::string LoadValidationRecording(TBlockState& state, const std::string& path,
   validation.InOffsetEdit.SetValue(state.InOffsetEdit.GetValue());
   validation.OutOffsetEdit.SetValue(state.OutOffsetEdit.GetValue());
   validation.ICB = state.ICB;
+  if (found) {
+    const TWorkingPoint own = FindWorkingPoint(validation);
+    SetExactValue(validation.InOffsetEdit, own.InOffset);
+    SetExactValue(validation.OutOffsetEdit, own.OutOffset);
+  }
   Normalise(validation);
   return "";
 }
@@ -283,7 +311,7 @@ void RefineRows(const TBlockState& state, std::vector<TCompareRow>& rows) {
       row.Refinement = RefineModel(row.Model, CompareTime(state), CompareOutput(state), options);
     } else {
       row.Refinement = RefineRowModel(row.Model, CompareTime(state), CompareOutput(state));
-      if (!arx) arx = ArxStarts(CompareTime(state), CompareInput(state), CompareOutput(state));
+      if (!arx) arx = StepArxStarts(state);
       CompeteWithArx(state, *arx, row);
     }
     const TRefineResult& r = *row.Refinement;

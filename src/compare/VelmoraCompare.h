@@ -113,7 +113,11 @@ std::vector<TValidation> Validate(const TBlockState& state, const std::vector<TC
                                   const TBlockState& validation);
 // "Validierung laden…": reads a recording file into `validation` and
 // normalises it with the time window, offsets and "I-Anteil herausziehen" of
-// `state`. Returns the reader's one-line error (validation then untouched), or "".
+// `state`; where the offsets in force are the working point `state`'s
+// recording gives by itself (as "Arbeitspunkt automatisch" sets them), with
+// the other recording's own instead, the input offset of `state` standing for
+// a log without a baseline. Returns the reader's one-line error (validation
+// then untouched), or "".
 std::string LoadValidationRecording(TBlockState& state, const std::string& path,
                                     TBlockState& validation);
 

@@ -37,7 +37,7 @@ TSequence Decimate(std::span<const float> time, std::span<const float> input,
   s.H = h * static_cast<double>(block);
   for (size_t start = 0; start + block <= n; start += block) {
     double sum = 0;
-    for (size_t i = start; i < start + block; ++i) sum += input[i] - static_cast<double>(input[0]);
+    for (size_t i = start; i < start + block; ++i) sum += input[i];
     s.U.push_back(sum / static_cast<double>(block));
     s.Y.push_back(output[start]);
   }

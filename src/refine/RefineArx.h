@@ -24,7 +24,7 @@ inline constexpr TStructureKind kArxStructures[] = {TStructureKind::kPT1Tt, TStr
                                                     TStructureKind::kIT1Tt};
 
 // One start per structure of kArxStructures for the response of output to the
-// input (taken from its first sample, as the sampled model reads it), with
+// input (from rest at 0 before the first sample, as the sampled model reads it), with
 // the gain per unit of input; nullopt for a structure the data give no start
 // for (an input that does not change, a fit that is singular).
 std::vector<std::optional<TStepModel>> ArxStarts(std::span<const float> time,

@@ -21,8 +21,7 @@ namespace {
 using Eigen::MatrixXd;
 using Eigen::VectorXd;
 
-// The recorded input as the sampled model reads it: taken from its first
-// sample, on the sampling step h.
+// The recorded input as the sampled model reads it, on the sampling step h.
 struct TSampledInput {
   std::vector<double> U;
   double H = 0;
@@ -326,8 +325,7 @@ const char* CheckSamples(std::span<const float> time, std::span<const float> out
 
 TSampledInput SampledInput(std::span<const float> time, std::span<const float> input) {
   TSampledInput u;
-  const double first = input.front();
-  for (const float v : input) u.U.push_back(v - first);
+  u.U.assign(input.begin(), input.end());
   u.H = time.size() > 1 ? (static_cast<double>(time.back()) - time.front()) /
                               static_cast<double>(time.size() - 1)
                         : 1;

@@ -48,9 +48,12 @@ inline constexpr const char* kRefineNoConvergenceText =
     "Modell konnte nicht optimiert werden: Das Verfahren konvergiert nicht.";
 
 // The model's output at every sample: with an input (one value per sample),
-// its response to that input held between samples and taken from its first
-// value, with the gain per unit of input; without, the closed-form step
-// response, whose gain is that of the step.
+// its response to that input held between samples, with the gain per unit of
+// input; without, the closed-form step response, whose gain is that of the
+// step. Input and output are deviations from the working point the
+// normalisation removed, so the plant rests at 0 before the first sample: a
+// log that starts at its step, or a PRBS whose first sample is already
+// excited, is answered from rest.
 std::vector<double> ModelOutput(const TStepModel& model, std::span<const float> time,
                                 std::span<const float> input);
 // FQS and mean error of ModelOutput, as MeasureFit above.

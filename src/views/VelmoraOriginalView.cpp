@@ -1,9 +1,12 @@
 // Page "Signale original": the recorded input and output over time, the time
-// window and working-point offsets as silver lines, and two measurement cursors
+// window and working-point offsets as silver lines (the window also shaded
+// where the input is no single step), and two measurement cursors
 // whose interpolated values fill the cursor fields.
 #include <algorithm>
 #include <cstdlib>
+#include <span>
 
+#include "identification/VelmoraStepInput.h"
 #include "views/VelmoraViews.h"
 
 namespace velmora {
@@ -29,6 +32,7 @@ bool TPlotViews::PaintOriginal() {
   orb::TCanvas& canvas = *FGraphic.FCanvas;
   FGraphic.ScaleX(s.FRecTime);
   FGraphic.DrawXAxis("Time/s");
+  DrawWindowBand();
 
   const Ld yMin = std::min(s.FRecInput.GetMin(), s.FRecOutput.GetMin());
   const Ld yMax = 1.1L * std::max(s.FRecInput.GetMax(), s.FRecOutput.GetMax());
@@ -53,6 +57,31 @@ bool TPlotViews::PaintOriginal() {
   DrawWindowAndOffsetLines();
   FGraphic.DrawPlotBorder();
   return true;
+}
+
+// The time window as a pale band behind the curves, where the thin lines
+// alone are lost in a long recording: for an input that is no single step
+// (several steps, a PRBS) or in measured mode, and only where the window
+// leaves part of the recording out. Pale blue prints as a light grey.
+void TPlotViews::DrawWindowBand() {
+  TBlockState& s = state_;
+  int32_t index = 0;
+  const std::span<const float> input(s.FRecInput.Data(), static_cast<size_t>(s.FRecInput.Count()));
+  if (!s.MeasuredMode && IsSingleStep(input, index)) return;
+  const Ld start = s.tStartEdit.GetValue(), end = s.tEndEdit.GetValue();
+  if (start <= s.FRecTime.GetMin() && end >= s.FRecTime.GetMax()) return;
+  const Ld left = FGraphic.FPlotX, right = left + FGraphic.FPlotWidth;
+  const Ld from = std::max<Ld>(left, FGraphic.WorldToPageX(static_cast<float>(start)));
+  const Ld to = std::min<Ld>(right, FGraphic.WorldToPageX(static_cast<float>(end)));
+  if (!(from < to)) return;
+  orb::TCanvas& canvas = *FGraphic.FCanvas;
+  const orb::TBrush paper = canvas.Brush;
+  canvas.Brush.Color = kWindowBand;
+  const auto bottom = static_cast<float>(FGraphic.FPlotY);
+  const auto top = static_cast<float>(FGraphic.FPlotY + static_cast<Ld>(FGraphic.FPlotHeight));
+  canvas.FillRect({FGraphic.PageToPixelX(static_cast<float>(from)), FGraphic.PageToPixelY(top),
+                   FGraphic.PageToPixelX(static_cast<float>(to)), FGraphic.PageToPixelY(bottom)});
+  canvas.Brush = paper;
 }
 
 // The time window first, then the offsets, on the y scaling in force: the

@@ -27,8 +27,9 @@ constexpr orb::TColor kInputColor = 0x0000FF;   // red
 constexpr orb::TColor kOutputColor = 0x000080;  // maroon
 constexpr orb::TColor kModelColor = 0x800000;   // navy
 constexpr orb::TColor kRawOutputColor =
-    0xB4B4F0;                              // pale red: the raw output under its smoothed copy
-constexpr orb::TColor kSilver = 0xC0C0C0;  // time window and offsets
+    0xB4B4F0;                                  // pale red: the raw output under its smoothed copy
+constexpr orb::TColor kSilver = 0xC0C0C0;      // time window and offsets
+constexpr orb::TColor kWindowBand = 0xF8EEE4;  // the time window behind the curves
 // Exclusive-or pens: navy and green on white.
 constexpr orb::TColor kCursor1Pen = 0x7FFFFF;
 constexpr orb::TColor kCursor2Pen = 0xFF7FFF;
@@ -129,6 +130,7 @@ class TPlotViews {
   void DrawOutput();
   void PrepareCanvas(orb::TCanvas& canvas, const orb::TRect& box);
   void SetPlotLayout();
+  void DrawWindowBand();
   void DrawWindowAndOffsetLines();
   float AxisEndTime() const;
   void CorrectCursors();

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <fstream>
 #include <limits>
 
 #include "compare/VelmoraConstruction.h"
@@ -11,6 +13,7 @@
 #include "refine/RefineArx.h"
 #include "refine/RefineCases.h"
 #include "tools/velmora/VelmoraCompareReport.h"
+#include "tools/velmora/VelmoraIdentify.h"
 
 namespace velmora {
 namespace {
@@ -173,6 +176,104 @@ TEST_F(CompareTest, StepModelsAreValidatedOnAnyInput) {
   ASSERT_FALSE(validation.empty());
   EXPECT_EQ(validation.front().Row, &rows.front());
   EXPECT_GT(validation.front().FitPercent, 99.9);
+}
+
+// A log of the plant answering deviations from the working point (u0, y0),
+// at rest there before its first sample, as the command line reads a file.
+TRecordingSource LogAt(const test::TDrivenRecording& rec, float u0, float y0) {
+  return [=](IRecordingSink& sink) {
+    sink.Start(rec.Time[1] - rec.Time[0]);
+    std::vector<TRecordingSample> rows;
+    for (size_t i = 0; i < rec.Time.size(); ++i)
+      rows.push_back({u0 + rec.Input[i], y0 + rec.Output[i], true});
+    sink.Rows(rows.data(), rows.size());
+  };
+}
+
+// The input of kind after `rest` samples at rest; with rest 0 it starts at
+// its first change, so the log holds no sample at the working point.
+std::vector<float> AfterRest(test::TInputKind kind, int n, int rest) {
+  std::vector<float> u = test::MakeInput(kind, n - rest + 1, 50);
+  u.erase(u.begin());
+  u.insert(u.begin(), static_cast<size_t>(rest), 0.0f);
+  return u;
+}
+
+// Logs with a working point, one with a baseline before the excitation and one
+// that starts at it: the normalisation removes the working point (found, or
+// typed), the models of the true structure are the plant's, and each predicts
+// the other log after that log's own normalisation.
+TEST(CompareWorkingPoint, DrivenModelsAnswerFromTheWorkingPoint) {
+  using test::TInputKind;
+  TIdentifyOptions found;
+  found.OffsetsAuto = true;
+  found.InOffset = "1.5";  // a log that starts at its step cannot show it
+  TIdentifyOptions typed;
+  typed.InOffset = "1.5";
+  typed.OutOffset = "-3";
+  const std::vector<float> ones(3000, 1.0f);
+  struct TCase {
+    const char* Name;
+    std::vector<float> Fit, Check;
+    float FitOut, CheckOut;
+    const TIdentifyOptions& Options;
+  } cases[] = {
+      {"PRBS after a baseline, checked on a step log without one",
+       AfterRest(TInputKind::kPrbs, 3000, 100), ones, 4, -2, found},
+      {"a step log without a baseline, checked on three steps after one", ones,
+       AfterRest(TInputKind::kThreeSteps, 3000, 100), 4, -2, found},
+      {"PRBS excited from its first sample, offsets typed", AfterRest(TInputKind::kPrbs, 3000, 0),
+       AfterRest(TInputKind::kUpDown, 3000, 0), -3, -3, typed},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TBlockState state, second;
+    TMessageCollector messages;
+    RunIdentify(state, LogAt(test::RecordDriven(kDrivenPlant, c.Fit, 0.01), 1.5f, c.FitOut),
+                c.Options, messages);
+    const auto rows = CompareAll(state, true);
+    const auto own = std::find_if(rows.begin(), rows.end(), [](const TCompareRow& r) {
+      return r.Refined() && r.Refinement->Model.Kind == K::kPT2Tt;
+    });
+    ASSERT_NE(own, rows.end());
+    const TStepModel plant = own->RefinedPlant();
+    for (int p = 0; p < 4; ++p)
+      EXPECT_NEAR(plant.Params[p], kDrivenPlant.Params[p], 1e-5 * kDrivenPlant.Params[p]) << p;
+    RunIdentify(second, LogAt(test::RecordDriven(kDrivenPlant, c.Check, 0.01), 1.5f, c.CheckOut),
+                c.Options, messages);
+    const auto validation = Validate(state, rows, second);
+    const TValidation* best = BestValidation(validation);
+    ASSERT_NE(best, nullptr);
+    EXPECT_GT(best->FitPercent, 99.9);
+  }
+}
+
+// "Validierung laden…" after "Arbeitspunkt automatisch" normalises the other
+// log at its own working point, as --offsets auto does.
+TEST(CompareWorkingPoint, ValidationLoadedInTheWindowTakesItsOwnWorkingPoint) {
+  TBlockState state, validation;
+  TIdentifyOptions found;
+  found.OffsetsAuto = true;
+  TMessageCollector messages;
+  const auto prbs = AfterRest(test::TInputKind::kPrbs, 3000, 100);
+  RunIdentify(state, LogAt(test::RecordDriven(kDrivenPlant, prbs, 0.01), 1.5f, 4), found, messages);
+  const auto rows = CompareAll(state, true);
+  const std::string path = testing::TempDir() + "validation-working-point.csv";
+  {
+    const auto upDown = AfterRest(test::TInputKind::kUpDown, 3000, 100);
+    const test::TDrivenRecording rec = test::RecordDriven(kDrivenPlant, upDown, 0.01);
+    std::ofstream file(path);
+    file.precision(9);
+    for (size_t i = 0; i < rec.Time.size(); ++i)
+      file << rec.Time[i] << ',' << -1 + rec.Input[i] << ',' << 7 + rec.Output[i] << '\n';
+  }
+  ASSERT_EQ(LoadValidationRecording(state, path, validation), "");
+  EXPECT_EQ(validation.InOffsetEdit.GetValue(), -1);
+  EXPECT_EQ(validation.OutOffsetEdit.GetValue(), 7);
+  const TValidation* best = BestValidation(Validate(state, rows, validation));
+  ASSERT_NE(best, nullptr);
+  EXPECT_GT(best->FitPercent, 99.9);
+  std::remove(path.c_str());
 }
 
 TEST_F(CompareTest, JsonRowsAndBestFollowTheRanking) {

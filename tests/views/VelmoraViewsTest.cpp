@@ -180,6 +180,59 @@ TEST_F(Views, WindowAndOffsetLinesWithTheOutputsScaleOnSeparateOrdinates) {
   EXPECT_GT(silver[2].Y, (Top() + Bottom()) / 2 + 50);
 }
 
+// The window of a recording that is no single step is shaded behind the
+// curves; a single step, or a window over the whole recording, keeps the plain
+// lines only.
+TEST_F(Views, WindowBandOnlyWhereTheInputIsNoSingleStep) {
+  struct Row {
+    const char* Name;
+    bool Steps, Measured;
+    long double Start, End;
+    bool Band;
+  } rows[] = {
+      {"three steps, window 2..8", true, false, 2, 8, true},
+      {"three steps, whole recording", true, false, 0, 10, false},
+      {"single step, window 2..8", false, false, 2, 8, false},
+      {"single step in measured mode", false, true, 2, 8, true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.Name);
+    TBlockState fresh;
+    TPlotViews own(fresh);
+    for (int i = 0; i <= 1000; ++i) {
+      const long double t = i / 100.0L;
+      const long double in = row.Steps ? (t >= 1) + (t >= 4) - 1.5L * (t >= 7) : (t >= 1);
+      fresh.FRecTime.Add(t);
+      fresh.FRecInput.Add(in);
+      fresh.FRecOutput.Add(in);
+    }
+    EndSimulation(fresh);
+    fresh.MeasuredMode = row.Measured;
+    fresh.tStartEdit.SetValue(row.Start);
+    fresh.tEndEdit.SetValue(row.End);
+    canvas.Ops.clear();
+    own.PrintPaint(1, canvas, kBox, false);
+    std::vector<size_t> bands;
+    size_t firstCurve = canvas.Ops.size();
+    for (size_t i = 0; i < canvas.Ops.size(); ++i) {
+      const TRecordedOp& op = canvas.Ops[i];
+      if (op.Kind == TRecordedKind::FillRect && op.Brush.Color == kWindowBand) bands.push_back(i);
+      if (op.Kind == TRecordedKind::LineTo && op.Pen.Color == kInputColor)
+        firstCurve = std::min(firstCurve, i);
+    }
+    ASSERT_EQ(bands.size(), row.Band ? 1u : 0u);
+    if (!row.Band) continue;
+    const orb::TRect band = canvas.Ops[bands[0]].Rect;
+    const orb::TOrbGraphic& g = own.Graphic();
+    EXPECT_NEAR(band.Left, g.WorldToPixelX(2), 1);
+    EXPECT_NEAR(band.Right, g.WorldToPixelX(8), 1);
+    EXPECT_NEAR(band.Top, g.PageToPixelY(0.95f), 1);
+    EXPECT_NEAR(band.Bottom, g.PageToPixelY(0.2f), 1);
+    EXPECT_LT(bands[0], firstCurve);  // behind the curves
+    EXPECT_EQ(canvas.Brush.Color, orb::clWhite);
+  }
+}
+
 TEST_F(Views, CursorsOffLeaveTheFieldsAndDrawNoCursor) {
   RecordStep();
   state.ToolButton11Down = false;
