@@ -270,7 +270,8 @@ TEST(CompareWorkingPoint, ValidationLoadedInTheWindowTakesItsOwnWorkingPoint) {
   ASSERT_EQ(LoadValidationRecording(state, path, validation), "");
   EXPECT_EQ(validation.InOffsetEdit.GetValue(), -1);
   EXPECT_EQ(validation.OutOffsetEdit.GetValue(), 7);
-  const TValidation* best = BestValidation(Validate(state, rows, validation));
+  const std::vector<TValidation> results = Validate(state, rows, validation);
+  const TValidation* best = BestValidation(results);
   ASSERT_NE(best, nullptr);
   EXPECT_GT(best->FitPercent, 99.9);
   std::remove(path.c_str());
