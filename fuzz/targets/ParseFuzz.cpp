@@ -1,6 +1,7 @@
 // The number parser and the fields' text check on any text, with a fuzzed
 // range and zero rule. A text the check accepts is the value the field takes;
 // a text it refuses leaves the stored value.
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -66,7 +67,11 @@ int FuzzOne(const uint8_t* data, size_t size) {
   // Every integer text is a real text of the same value.
   if (integer) FUZZ_CHECK(parsed && *parsed == *integer, "integer %d is no real", *integer);
 
-  if (std::isfinite(min) && std::isfinite(max)) CheckRealField(text, flags, min, max, parsed);
+  // A real field reads a decimal comma as the point.
+  std::string withPoint = text;
+  std::replace(withPoint.begin(), withPoint.end(), ',', '.');
+  const std::optional<long double> realParsed = orb::ParseReal(withPoint);
+  if (std::isfinite(min) && std::isfinite(max)) CheckRealField(text, flags, min, max, realParsed);
   CheckIntegerField(text, flags, intMin, intMax, parsed, integer);
   return 0;
 }

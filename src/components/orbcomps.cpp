@@ -191,6 +191,8 @@ bool TIntegerEdit::IsValidChar(char key) const {
 }
 
 int TIntegerEdit::CheckText() const {
+  // The decimal comma is a real field's: in an integer field it stays no number.
+  if (Text().find(',') != std::string::npos) return kTextNotANumber;
   const std::optional<long double>& number = TextAsReal();
   if (!number) return kTextNotANumber;
   const int code = CheckNumber(*number, HasRange(), MinValue, MaxValue, IsZeroAllowed);
