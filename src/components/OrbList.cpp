@@ -2,6 +2,7 @@
 
 #include <sys/mman.h>
 
+#include <emmintrin.h>
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -9,7 +10,6 @@
 #include <cstring>
 #include <new>
 #include <string>
-#include <emmintrin.h>
 
 namespace orb {
 

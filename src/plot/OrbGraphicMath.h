@@ -1,10 +1,10 @@
 // Arithmetic helpers shared by the plot object's sources.
 #pragma once
 
+#include <emmintrin.h>
 #include <cmath>
 #include <cstdint>
 #include <limits>
-#include <emmintrin.h>
 
 namespace orb {
 

@@ -261,11 +261,16 @@ class TLogReader {
                "die Spalte " + name +
                    " ist leer, eine Lücke in der Aufzeichnung. Füllen Sie die Lücke oder "
                    "entfernen Sie die Zeile.");
-    if (numbers_.HasThousandsSeparator(field))
-      FailLine(line, "'" + std::string(field) + "' has a thousands separator; export without one",
-               "„" + std::string(field) +
-                   "“ enthält ein Tausendertrennzeichen. Exportieren Sie die Zahlen ohne "
-                   "Tausendertrennzeichen.");
+    if (numbers_.HasThousandsSeparator(field)) {
+      // Built by appending: GCC's -Wrestrict misreads a chain of + on a view's copy.
+      std::string english(1, '\'');
+      english.append(field).append("' has a thousands separator; export without one");
+      std::string german("„");
+      german.append(field).append(
+          "“ enthält ein Tausendertrennzeichen. Exportieren Sie die Zahlen ohne "
+          "Tausendertrennzeichen.");
+      FailLine(line, english, german);
+    }
     long double value = 0;
     const TValueCheck check = numbers_.Read(field, value);
     if (check == TValueCheck::NotFinite) FailNotFinite(line);

@@ -53,7 +53,7 @@ void InitSimulation(TBlockState& state, long double stepWidth, const TStepInputs
   state.StatusText = "Rechne...";
   state.HintText.clear();  // it advised on the last recording
   state.RecordingSource.clear();
-  state.TimeUnit = "s";
+  state.TimeUnit.assign(1, 's');  // a run counts in seconds
   state.FSampleCount = 0;
   state.FRecordingFull = false;
   ResetResults(state);
