@@ -1,6 +1,8 @@
 #include "tools/velmora/VelmoraIdentifyCommand.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
@@ -53,6 +55,43 @@ std::vector<TValidation> ValidateOn(const std::string& file, const TIdentifyOpti
   return Validate(state, rows, second);
 }
 
+// A log without a baseline gives its output offset only as the level before
+// the response leaves its noise band, which the rising response pulls along
+// at high noise, and which moves KS and every gain with it. There the offset
+// is fitted together with the best model: the run is repeated with the offset
+// moved by the constant of a least-squares fit of scale and constant of the
+// best model's curve to the normalised output, until the constant vanishes
+// (where the offset is a least-squares parameter like the model's), at most
+// this many times.
+constexpr int kOffsetPasses = 4;
+
+bool FitsOutOffset(const TIdentifyOptions& options, const std::optional<TUsedWorkingPoint>& point,
+                   const std::optional<std::vector<TCompareRow>>& rows) {
+  return options.Measured && options.OffsetsAuto && !options.OutOffset && point &&
+         !point->Baseline && !options.Integral && rows && !rows->empty() && rows->front().HasModel;
+}
+
+// The constant c of  y ~ a m + c  for the best model's curve m; none once it
+// is below a millionth of the curve's size, or the curve is flat.
+std::optional<long double> OutOffsetShift(const TBlockState& state, const TCompareRow& best) {
+  const std::span<const float> time = CompareTime(state), output = CompareOutput(state);
+  const std::vector<double> m = ModelOutput(
+      best.BestModel(), time, best.Driven ? CompareInput(state) : std::span<const float>());
+  long double sm = 0, smm = 0, sy = 0, smy = 0, size = 0;
+  for (size_t i = 0; i < m.size(); ++i) {
+    sm += m[i];
+    smm += m[i] * m[i];
+    sy += output[i];
+    smy += m[i] * output[i];
+    size = std::max<long double>(size, std::fabs(m[i]));
+  }
+  const long double n = static_cast<long double>(m.size()), det = n * smm - sm * sm;
+  if (!(det > 0)) return std::nullopt;
+  const long double c = (smm * sy - sm * smy) / det;
+  if (!std::isfinite(c) || std::fabs(c) <= 1e-6L * size) return std::nullopt;
+  return c;
+}
+
 // One file's report, as JSON or as text; the one-line error of a file that
 // could not be run ("" when it ran).
 struct TFileRun {
@@ -76,22 +115,34 @@ std::string RunFile(const TCommandLine& line, const TPlotWriter& writePlots,
     std::optional<TLog> log;
     if (!demo && UsesLogReader(resolved, recording.Descriptor()))
       log = ReadLogDescriptor(recording.Descriptor(), resolved);
-    TBlockState state;
+    const bool compare = line.Compare || line.Refine || line.Tune || line.Validate;
+    const bool refine = line.Refine || line.Tune || line.Validate;
+    TIdentifyOptions options = resolved;
+    std::optional<TBlockState> run;
     TMessageCollector messages;
-    const auto point = RunIdentify(
-        state,
-        [&](IRecordingSink& sink) {
-          if (log)
-            SendLog(*log, sink);
-          else if (demo)
-            ReadRecording(demoText, sink);
-          else
-            ReadRecording(recording.Descriptor(), sink);
-        },
-        resolved, messages);
+    std::optional<TUsedWorkingPoint> point;
     std::optional<std::vector<TCompareRow>> comparison;
-    if (line.Compare || line.Refine || line.Tune || line.Validate)
-      comparison = CompareAll(state, line.Refine || line.Tune || line.Validate);
+    for (int pass = 0;; ++pass) {
+      run.emplace();
+      messages.Entries.clear();
+      point = RunIdentify(
+          *run,
+          [&](IRecordingSink& sink) {
+            if (log)
+              SendLog(*log, sink);
+            else if (demo)
+              ReadRecording(demoText, sink);
+            else
+              ReadRecording(recording.Descriptor(), sink);
+          },
+          options, messages);
+      if (compare) comparison = CompareAll(*run, refine);
+      if (pass == kOffsetPasses || !FitsOutOffset(options, point, comparison)) break;
+      const std::optional<long double> shift = OutOffsetShift(*run, comparison->front());
+      if (!shift) break;
+      options.FittedOutOffset = point->OutOffset + *shift;
+    }
+    TBlockState& state = *run;
     TBlockState second;
     std::optional<std::vector<TValidation>> validation;
     if (line.Validate)
