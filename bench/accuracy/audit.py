@@ -168,9 +168,12 @@ def optimum(kind, nlags, tw, yw, du, y0, Lmax):
     """Least-squares optimum of the structure: a grid over the dead time, the lags by scipy,
     gain (and offset without a baseline) linear. Returns (FQS, K per unit input)."""
     y = yw - (y0 if y0 is not None else 0.0)
+    lo, hi = np.log((tw[1] - tw[0]) / 50), np.log(1e4)
     def solve(L, p):
-        lags = np.exp(p) if kind != "S" else [np.exp(p[0]), 1 / (1 + np.exp(-p[1]))]
+        q = np.clip(p, lo, hi)  # lags between a fiftieth of the step and 1e4
+        lags = np.exp(q) if kind != "S" else [np.exp(q[0]), 1 / (1 + np.exp(-p[1]))]
         h = step_response(kind, lags, tw - L)
+        if not np.all(np.isfinite(h)): return 10 * np.abs(y) + 1, 0.0
         A = np.column_stack([h] + ([np.ones_like(h)] if y0 is None else []))
         coef, *_ = np.linalg.lstsq(A, y, rcond=None)
         return y - A @ coef, coef[0]
@@ -219,7 +222,7 @@ def main():
         fopt, kopt = optimum(c["kind"], len(c["lags"]), tw, yw, du, y0, min(0.5 * tw[-1], 4 * c["L"] + 5))
         if not best:
             print(f"FAIL {c['name']}: no best model; messages {j.get('messages')}"); continue
-        k = best["params"]["K"]; fqs = best["fqs"]
+        k = best["params"].get("K", best["params"].get("KI")); fqs = best["fqs"]
         ok_k = abs(k - c["K"]) <= 0.02 * abs(c["K"])
         ok_f = fqs <= 1.02 * fopt
         ok_all += ok_k and ok_f

@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include <Eigen/Dense>
+
 #include "compare/VelmoraBestModel.h"
 #include "tools/velmora/VelmoraCompareReport.h"
 #include "tools/velmora/VelmoraOutputFile.h"
@@ -59,10 +61,9 @@ std::vector<TValidation> ValidateOn(const std::string& file, const TIdentifyOpti
 // the response leaves its noise band, which the rising response pulls along
 // at high noise, and which moves KS and every gain with it. There the offset
 // is fitted together with the best model: the run is repeated with the offset
-// moved by the constant of a least-squares fit of scale and constant of the
-// best model's curve to the normalised output, until the constant vanishes
-// (where the offset is a least-squares parameter like the model's), at most
-// this many times.
+// moved by a Gauss-Newton step of the least-squares fit of model and offset
+// to the normalised output, until the step vanishes (where the offset is a
+// least-squares parameter like the model's), at most this many times.
 constexpr int kOffsetPasses = 4;
 
 bool FitsOutOffset(const TIdentifyOptions& options, const std::optional<TUsedWorkingPoint>& point,
@@ -71,24 +72,35 @@ bool FitsOutOffset(const TIdentifyOptions& options, const std::optional<TUsedWor
          !point->Baseline && !options.Integral && rows && !rows->empty() && rows->front().HasModel;
 }
 
-// The constant c of  y ~ a m + c  for the best model's curve m; none once it
-// is below a millionth of the curve's size, or the curve is flat.
+// The offset's part of the Gauss-Newton step for the best model's curve m:
+// y ~ a m + c + sum b_j dm/dp_j, with the derivatives by the parameters
+// besides the gain of a step model (a driven one moves only gain and offset),
+// since the offset trades against the dead time and the lags. None once c is
+// below a millionth of the curve's size, or the step is not determined.
 std::optional<long double> OutOffsetShift(const TBlockState& state, const TCompareRow& best) {
   const std::span<const float> time = CompareTime(state), output = CompareOutput(state);
-  const std::vector<double> m = ModelOutput(
-      best.BestModel(), time, best.Driven ? CompareInput(state) : std::span<const float>());
-  long double sm = 0, smm = 0, sy = 0, smy = 0, size = 0;
-  for (size_t i = 0; i < m.size(); ++i) {
-    sm += m[i];
-    smm += m[i] * m[i];
-    sy += output[i];
-    smy += m[i] * output[i];
-    size = std::max<long double>(size, std::fabs(m[i]));
+  const TStepModel& model = best.BestModel();
+  const Eigen::Index shape = best.Driven ? 0 : model.ParamCount() - 1;
+  const auto n = static_cast<Eigen::Index>(time.size());
+  Eigen::MatrixXd a(n, 2 + shape);
+  Eigen::VectorXd y(n);
+  if (best.Driven) {
+    const std::vector<double> m = ModelOutput(model, time, CompareInput(state));
+    for (Eigen::Index i = 0; i < n; ++i) a(i, 0) = m[static_cast<size_t>(i)];
   }
-  const long double n = static_cast<long double>(m.size()), det = n * smm - sm * sm;
-  if (!(det > 0)) return std::nullopt;
-  const long double c = (smm * sy - sm * smy) / det;
-  if (!std::isfinite(c) || std::fabs(c) <= 1e-6L * size) return std::nullopt;
+  for (Eigen::Index i = 0; i < n; ++i) {
+    std::array<double, kMaxModelParams> grad{};
+    if (!best.Driven) a(i, 0) = StepResponse(model, time[static_cast<size_t>(i)], grad.data());
+    a(i, 1) = 1;
+    for (Eigen::Index j = 0; j < shape; ++j) a(i, 2 + j) = grad[static_cast<size_t>(j + 1)];
+    y(i) = output[static_cast<size_t>(i)];
+  }
+  if (!a.allFinite()) return std::nullopt;
+  const auto qr = a.colPivHouseholderQr();
+  if (qr.rank() < a.cols()) return std::nullopt;
+  const long double c = qr.solve(y)(1);
+  if (!std::isfinite(c) || std::fabs(c) <= 1e-6 * a.col(0).cwiseAbs().maxCoeff())
+    return std::nullopt;
   return c;
 }
 
