@@ -27,12 +27,6 @@
 #include "window/VelmoraFm.h"
 #include "window/VelmoraViewsBinding.h"
 
-int main(int argc, char** argv) {
-  QApplication app(argc, argv);
-  ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
-}
-
 namespace velmora {
 namespace {
 
