@@ -126,6 +126,19 @@ long double AtSamplePrecision(long double mean) {
   return *orb::ParseReal(GeneralDigits(mean, 9));
 }
 
+// A sample time as the shortest decimal that rounds to the same single and
+// lies on the given side of it, so that a window from (or to) it still holds
+// the sample and the field reads "5.96", not "5.9600000381469726562".
+long double TimeAtSamplePrecision(float time, bool atOrBelow) {
+  for (int digits = 1; digits <= 9; ++digits) {
+    const std::optional<long double> value = orb::ParseReal(GeneralDigits(time, digits));
+    if (value && static_cast<float>(*value) == time &&
+        (atOrBelow ? *value <= time : *value >= time))
+      return *value;
+  }
+  return time;
+}
+
 }  // namespace
 
 TWorkingPoint FindWorkingPoint(const float* time, const float* input, const float* output,
@@ -136,21 +149,21 @@ TWorkingPoint FindWorkingPoint(const float* time, const float* input, const floa
   if (!point.Baseline) {
     // The log starts at its step; the change found, if any, is the next one.
     const int32_t end = step > 0 ? step : n;
-    point.TStep = point.T1 = time[0];
+    point.TStep = point.T1 = TimeAtSamplePrecision(time[0], true);
     point.InOffset = givenInOffset;
     point.OutOffset = AtSamplePrecision(StartLevel(output, end));
-    point.T2 = time[end - 1];
+    point.T2 = TimeAtSamplePrecision(time[end - 1], false);
     return point;
   }
   // The model's time and dead time count from the first sample at the stepped
   // input, as on a recording whose window is typed at the step.
-  point.TStep = point.T1 = time[step];
+  point.TStep = point.T1 = TimeAtSamplePrecision(time[step], true);
   point.InOffset = AtSamplePrecision(Mean(input, 0, step));
   point.OutOffset = AtSamplePrecision(Mean(output, 0, step));
   const long double stepped = MedianOf(input, step, std::min(n, step + kLevelSamples));
   const int32_t next =
       FirstBeyondHalf(input, step, n, stepped, stepped - static_cast<long double>(point.InOffset));
-  point.T2 = time[next - 1];
+  point.T2 = TimeAtSamplePrecision(time[next - 1], false);
   return point;
 }
 

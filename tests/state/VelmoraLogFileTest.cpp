@@ -290,6 +290,24 @@ TEST(WorkingPoint, LogThatStartsAtItsStepEndsAtTheNextOne) {
   EXPECT_EQ(Find(drifting).TStep, 40);
 }
 
+TEST(WorkingPoint, WindowReadsAsTheTimesWereWritten) {
+  // Times of 0.01 s steps as singles: the window holds its first and last
+  // sample, and reads "5.96" and "9.99", not their singles' 20 digits.
+  TStepLog log;
+  for (int i = 0; i < 1000; ++i) {
+    log.Time.push_back(0.01f * static_cast<float>(i));
+    log.Input.push_back(i >= 596 ? 1.0f : 0.0f);
+    log.Output.push_back(i >= 596 ? 1.0f : 0.0f);
+  }
+  const TWorkingPoint point = Find(log);
+  EXPECT_EQ(point.T1, std::strtold("5.96", nullptr));
+  EXPECT_EQ(point.T2, std::strtold("9.99", nullptr));
+  EXPECT_LE(point.T1, log.Time[596]);
+  EXPECT_GT(point.T1, log.Time[595]);
+  EXPECT_GE(point.T2, log.Time[999]);
+  EXPECT_EQ(static_cast<float>(point.T1), log.Time[596]);
+}
+
 TEST(WorkingPoint, ButtonSetsTheFieldsExactly) {
   TBlockState state;
   const TStepLog log = StepLog(200, 10, 0, 0);
