@@ -615,6 +615,26 @@ TEST_F(MeasuredLog, TypedOffsetsAreUsedAsGiven) {
   EXPECT_EQ(measured["working_point"]["source"], "given");
 }
 
+// An enable column chosen by name gates the rows, as --enable does: the rows
+// before the logger was enabled are not recorded.
+TEST_F(MeasuredLog, EnableColumnChosenGatesTheRows) {
+  std::string text = "nr,t,u,y,ok\n";
+  for (int i = 0; i < 400; ++i) {
+    const double t = 0.5 * i, tau = t - 60;
+    char line[96];
+    std::snprintf(line, sizeof line, "%d,%.1f,%d,%.6f,%d\n", i, t, t >= 50 ? 2 : 0,
+                  tau > 0 ? 2 * 0.7 * (1 - std::exp(-tau / 12)) : 0.0, i >= 40 ? 5 : 0);
+    text += line;
+  }
+  const std::string file = Write("enabled.csv", text);
+  const TResult gated = Run(file + " --columns t,u,y,ok --measured --json");
+  ASSERT_EQ(gated.Status, 0) << gated.Err;
+  const json report = json::parse(gated.Out);
+  EXPECT_EQ(report["recorded"], 360);
+  EXPECT_NEAR(report["best"]["params"]["K"].get<double>(), 0.7, 1e-3);
+  EXPECT_EQ(json::parse(Run(file + " --columns t,u,y --measured --json").Out)["recorded"], 400);
+}
+
 TEST_F(MeasuredLog, SummaryHasOneRowPerFile) {
   const std::string a = Write("a.csv", HeaterLog(50, 1e9, 0, 0.05));
   const std::string b = Write("b.csv", HeaterLog(20, 1e9, 1, 0.1, 1.5));
