@@ -104,6 +104,12 @@ case("enable column", K=1.1, lags=(9,), L=2, noise=0.01, enable=True, extra=True
 case("german CRLF BOM quoted", K=-1.7, lags=(9, 3), L=2, noise=0.01, sep=";", german=True,
      crlf=True, bom=True, quoted=True, units=True)
 
+# Combinations without a baseline.
+case("no baseline integrating", kind="I", K=0.05, lags=(5,), L=2, noise=0.01, base=0, rows=600)
+case("no baseline pt2s-tt", kind="S", K=1.2, lags=(0.5, 0.3), L=1.5, noise=0.01, dt=0.1, rows=900,
+     base=0)
+case("no baseline negative, german, jitter", K=-0.9, lags=(15,), L=5, noise=0.01, sep=";",
+     german=True, extra=True, h=40, jitter=0.05, base=0)
 
 def make(c, rng):
     """The log's text, and its rows (time, input, output, enabled) as the command sees them."""
