@@ -103,6 +103,15 @@ bool RespondsBefore(const float* y, int32_t n, int32_t step) {
   return moved > kRespondsOverNoise * noise && moved > largest / 4;
 }
 
+// Whether the input before the change found lies farther from the input
+// offset given than half of that change: only then can the log start at a
+// step from the offset, which the change found then follows.
+bool StartsStepped(const float* input, int32_t n, int32_t step, long double givenInOffset) {
+  const long double before = Mean(input, 0, step);
+  const long double after = MedianOf(input, step, std::min(n, step + kLevelSamples));
+  return std::fabs(before - givenInOffset) > std::fabs(after - before) / 2;
+}
+
 // Extended precision needs up to 21 digits, more than the family's formatter
 // keeps; the C locale keeps the point whatever the window's locale is.
 std::string GeneralDigits(long double value, int digits) {
@@ -145,7 +154,9 @@ TWorkingPoint FindWorkingPoint(const float* time, const float* input, const floa
                                int32_t n, long double givenInOffset) {
   TWorkingPoint point;
   const int32_t step = StepIndex(input, n);
-  point.Baseline = step > 0 && step < n && !RespondsBefore(output, n, step);
+  point.Baseline =
+      step > 0 && step < n &&
+      !(StartsStepped(input, n, step, givenInOffset) && RespondsBefore(output, n, step));
   if (!point.Baseline) {
     // The log starts at its step; the change found, if any, is the next one.
     const int32_t end = step > 0 ? step : n;

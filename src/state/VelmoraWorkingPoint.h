@@ -22,8 +22,9 @@ struct TWorkingPoint {
 // - the offsets are the means of input and output before the step, to the
 //   samples' precision (the shortest decimal that rounds to the mean's single);
 // - without samples before the step (the log starts at it, or the input never
-//   moves, or the output already responds before the change found, which is
-//   then the next step) the input offset is the one given and the output
+//   moves, or the input starts away from the offset given and the output
+//   already responds before the change found, which is then the next step)
+//   the input offset is the one given and the output
 //   offset the output's level before it leaves its noise band;
 // - the window starts at the step and ends before the input leaves its
 //   stepped level again, or at the end.

@@ -282,12 +282,16 @@ TEST(WorkingPoint, LogThatStartsAtItsStepEndsAtTheNextOne) {
     EXPECT_EQ(point.InOffset, 20);
     EXPECT_NEAR(static_cast<double>(point.OutOffset), 299.53, 0.1);
   }
-  // A baseline that drifts by a tenth of the response is still one.
-  TStepLog drifting = StepLog(200, 40, 0, 0.05);
-  for (size_t i = 0; i < drifting.Time.size(); ++i)
-    if (drifting.Time[i] < 40) drifting.Output[i] += 3.6f * drifting.Time[i] / 40;
-  EXPECT_TRUE(Find(drifting).Baseline);
-  EXPECT_EQ(Find(drifting).TStep, 40);
+  // A baseline that drifts by a tenth of the response is still one; so is one
+  // that drifts by three quarters of it where the input rests at its offset before.
+  for (const auto& [drift, inOffset] : {std::pair{3.6f, 0.0L}, std::pair{27.0f, 20.0L}}) {
+    SCOPED_TRACE(drift);
+    TStepLog drifting = StepLog(200, 40, 0, 0.05);
+    for (size_t i = 0; i < drifting.Time.size(); ++i)
+      if (drifting.Time[i] < 40) drifting.Output[i] += drift * drifting.Time[i] / 40;
+    EXPECT_TRUE(Find(drifting, inOffset).Baseline);
+    EXPECT_EQ(Find(drifting, inOffset).TStep, 40);
+  }
 }
 
 TEST(WorkingPoint, WindowReadsAsTheTimesWereWritten) {
