@@ -23,20 +23,33 @@ constexpr double kNoiseDeviations = 4;
 constexpr double kOvershootSigmas = 4;
 // The most samples the structures are fitted on.
 constexpr int32_t kMaxFitSamples = 20000;
+// A residual this small against the final level is below what any method
+// reads off the curve; on a record without noise the noise estimate is the
+// rounding of its samples, which no fit reaches to the last bit.
+constexpr double kResolution = 1e-5;
+
+// A structure fitted to the record; a dead time held at 0 is one parameter
+// fewer, for a response that starts with its step.
+struct TCandidate {
+  TStepModel Seed;
+  bool DeadTimeHeld = false;
+};
 
 // Starting models for the structures, from the final level and the mean delay
 // (the area between the final level and the response, over the level): each
 // structure gets its dead time and lags as parts of that delay; the solver's
-// own start grid moves them further.
-std::vector<TStepModel> Seeds(double gain, double delay, bool overshoot) {
-  std::vector<TStepModel> seeds;
+// own start grid moves them further. Each is also fitted with no dead time.
+std::vector<TCandidate> Candidates(double gain, double delay, bool overshoot) {
+  std::vector<TCandidate> candidates;
   auto add = [&](TStructureKind kind, std::array<double, kMaxModelParams> params,
                  int32_t order = 1) {
     TStepModel model;
     model.Kind = kind;
     model.Order = order;
     model.Params = params;
-    seeds.push_back(model);
+    candidates.push_back({model, false});
+    model.DeadTime() = 0;
+    candidates.push_back({model, true});
   };
   add(TStructureKind::kPT1Tt, {gain, 0.7 * delay, 0.3 * delay, 0});
   add(TStructureKind::kPT2Tt, {gain, 0.5 * delay, 0.2 * delay, 0.3 * delay});
@@ -44,13 +57,19 @@ std::vector<TStepModel> Seeds(double gain, double delay, bool overshoot) {
   for (int32_t order = 2; order <= kMaxEqualLags; ++order)
     add(TStructureKind::kPTnTt, {gain, 0.8 * delay / order, 0.2 * delay, 0}, order);
   if (overshoot) add(TStructureKind::kPT2STt, {gain, 0.3, 0.6 / delay, 0});
-  return seeds;
+  return candidates;
 }
 
-long double Criterion(const TRefineResult& r, long double variance, size_t n) {
-  int32_t k = r.Model.ParamCount();
-  if (r.Model.Kind == TStructureKind::kPTnTt) ++k;  // the order was chosen too
-  return r.Fit.FQS / variance + k * std::log(static_cast<long double>(n));
+struct TFitted {
+  TRefineResult Result;
+  bool DeadTimeHeld = false;
+};
+
+long double Criterion(const TFitted& f, long double variance, size_t n) {
+  int32_t k = f.Result.Model.ParamCount();
+  if (f.Result.Model.Kind == TStructureKind::kPTnTt) ++k;  // the order was chosen too
+  if (f.DeadTimeHeld) --k;
+  return f.Result.Fit.FQS / variance + k * std::log(static_cast<long double>(n));
 }
 
 }  // namespace
@@ -83,20 +102,26 @@ bool SmoothByModel(TBlockState& state) {
   const size_t m = fitTime.size();
 
   const long double variance = sigma * sigma;
-  std::optional<TRefineResult> best;
-  for (const TStepModel& seed : Seeds(gain, delay, overshoot)) {
-    TRefineResult r = RefineModel(seed, fitTime, fitOutput);
-    if (r.Ok && std::isfinite(r.Fit.FQS) &&
-        (!best || Criterion(r, variance, m) < Criterion(*best, variance, m)))
-      best = std::move(r);
+  std::optional<TFitted> best;
+  for (const TCandidate& candidate : Candidates(gain, delay, overshoot)) {
+    TRefineOptions options;
+    options.HoldDeadTime = candidate.DeadTimeHeld;
+    TFitted f{RefineModel(candidate.Seed, fitTime, fitOutput, options), candidate.DeadTimeHeld};
+    if (f.Result.Ok && std::isfinite(f.Result.Fit.FQS) &&
+        (!best || Criterion(f, variance, m) < Criterion(*best, variance, m)))
+      best = std::move(f);
   }
-  const long double noise = m * variance * (1 + kNoiseDeviations * std::sqrt(2.0L / m));
-  if (!best || !(best->Fit.FQS <= noise)) return false;
+  const long double floor = kResolution * gain;
+  const long double noise =
+      m * std::max(variance, floor * floor) * (1 + kNoiseDeviations * std::sqrt(2.0L / m));
+  if (!best || !(best->Result.Fit.FQS <= noise)) return false;
   orb::TSingleList curve;
   float* out = curve.Extend(n);
-  for (int32_t i = 0; i < n; ++i) out[i] = static_cast<float>(StepResponse(best->Model, time[i]));
+  for (int32_t i = 0; i < n; ++i)
+    out[i] = static_cast<float>(StepResponse(best->Result.Model, time[i]));
   state.FSmoothOutput = std::move(curve);
   state.FSmoothing.Onset = 0;  // a model's response joins no two pieces
+  state.FSmoothing.ByModel = true;
   return true;
 }
 
