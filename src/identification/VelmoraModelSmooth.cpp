@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <optional>
 #include <span>
 #include <vector>
 
@@ -17,8 +16,15 @@ namespace {
 // The orders of the equal-lag structure that are tried.
 constexpr int32_t kMaxEqualLags = 6;
 // A residual is noise while its sum of squares stays below N sigma^2 by no more
-// than this many deviations of that sum (sqrt(2 N) sigma^2 for white noise).
+// than this many deviations of its ratio to that: sqrt(2 / N) for white noise,
+// and the noise estimate's own, sqrt(kEstimateSpread / n) from n samples.
 constexpr double kNoiseDeviations = 4;
+// The median of n second differences gives sigma^2 with a relative deviation of
+// about 2.8 / sqrt(n) (measured on white noise, n from 100 to 20000).
+constexpr double kEstimateSpread = 8;
+// Criteria closer than this to the lowest cannot tell their models apart
+// (a difference below 2 of the Bayesian criterion is worth no more than a mention).
+constexpr long double kCriterionTie = 2;
 // An overshoot stands out of the noise beyond this many deviations.
 constexpr double kOvershootSigmas = 4;
 // The most samples the structures are fitted on.
@@ -72,6 +78,38 @@ long double Criterion(const TFitted& f, long double variance, size_t n) {
   return f.Result.Fit.FQS / variance + k * std::log(static_cast<long double>(n));
 }
 
+// The number of first-order lags, an oscillating pair counted as two.
+int32_t LagOrder(const TStepModel& model) {
+  switch (model.Kind) {
+    case TStructureKind::kPT2Tt:
+    case TStructureKind::kPT2STt:
+      return 2;
+    case TStructureKind::kPT3Tt:
+      return 3;
+    case TStructureKind::kPTnTt:
+      return model.Order;
+    case TStructureKind::kPT1Tt:
+    case TStructureKind::kIT1Tt:
+      break;
+  }
+  return 1;
+}
+
+// Of the fits whose criterion ties with the lowest, the one of the fewest lags:
+// a P-T2-Tt and a P-T3-Tt often fit a record equally well with dead times far
+// apart, and the one of the fewest lags is the simplest that explains it.
+const TFitted* Choose(const std::vector<TFitted>& fits, long double variance, size_t n) {
+  const TFitted* lowest = nullptr;
+  for (const TFitted& f : fits)
+    if (!lowest || Criterion(f, variance, n) < Criterion(*lowest, variance, n)) lowest = &f;
+  const TFitted* chosen = lowest;
+  for (const TFitted& f : fits)
+    if (Criterion(f, variance, n) <= Criterion(*lowest, variance, n) + kCriterionTie &&
+        LagOrder(f.Result.Model) < LagOrder(chosen->Result.Model))
+      chosen = &f;
+  return chosen;
+}
+
 }  // namespace
 
 bool SmoothByModel(TBlockState& state) {
@@ -102,19 +140,19 @@ bool SmoothByModel(TBlockState& state) {
   const size_t m = fitTime.size();
 
   const long double variance = sigma * sigma;
-  std::optional<TFitted> best;
+  std::vector<TFitted> fits;
   for (const TCandidate& candidate : Candidates(gain, delay, overshoot)) {
     TRefineOptions options;
     options.HoldDeadTime = candidate.DeadTimeHeld;
     TFitted f{RefineModel(candidate.Seed, fitTime, fitOutput, options), candidate.DeadTimeHeld};
-    if (f.Result.Ok && std::isfinite(f.Result.Fit.FQS) &&
-        (!best || Criterion(f, variance, m) < Criterion(*best, variance, m)))
-      best = std::move(f);
+    if (f.Result.Ok && std::isfinite(f.Result.Fit.FQS)) fits.push_back(std::move(f));
   }
+  if (fits.empty()) return false;
+  const TFitted* best = Choose(fits, variance, m);
   const long double floor = kResolution * gain;
-  const long double noise =
-      m * std::max(variance, floor * floor) * (1 + kNoiseDeviations * std::sqrt(2.0L / m));
-  if (!best || !(best->Result.Fit.FQS <= noise)) return false;
+  const long double spread = std::sqrt(2.0L / m + kEstimateSpread / n);
+  const long double noise = m * std::max(variance, floor * floor) * (1 + kNoiseDeviations * spread);
+  if (!(best->Result.Fit.FQS <= noise)) return false;
   orb::TSingleList curve;
   float* out = curve.Extend(n);
   for (int32_t i = 0; i < n; ++i)
