@@ -144,6 +144,7 @@ bool SmoothByModel(TBlockState& state) {
   for (const TCandidate& candidate : Candidates(gain, delay, overshoot)) {
     TRefineOptions options;
     options.HoldDeadTime = candidate.DeadTimeHeld;
+    options.MaxFitSamples = 0;  // all of them: a long record is thinned out above
     TFitted f{RefineModel(candidate.Seed, fitTime, fitOutput, options), candidate.DeadTimeHeld};
     if (f.Result.Ok && std::isfinite(f.Result.Fit.FQS)) fits.push_back(std::move(f));
   }
