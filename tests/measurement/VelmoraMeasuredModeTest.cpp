@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -146,6 +147,23 @@ TEST_F(MeasuredMode, CleanRecordsAreReadThroughTheirModel) {
       EXPECT_TRUE(SmoothByModel(clean));
       EXPECT_TRUE(clean.FSmoothing.ByModel);
     }
+}
+
+// The noise estimate from the median of second differences is itself off by
+// 6 % (one deviation) on 600 samples, so the true structure's residual may lie
+// above the bare bound of the noise: with the estimate 12 % below the noise
+// added the record is still read through its model, with it 30 % below (a
+// residual of twice the noise it claims) it is not.
+TEST_F(MeasuredMode, NoiseBoundAllowsForTheEstimatesSpread) {
+  const TPlantKind plant = PlantKinds()[3];  // P-T2-Tt
+  for (const auto& [scale, read] : {std::pair{0.88L, true}, std::pair{0.7L, false}}) {
+    SCOPED_TRACE(static_cast<double>(scale));
+    TBlockState noisy;
+    noisy.SmoothCB = true;
+    RunRecording(noisy, MakeRecording(plant, 0.01, 600, 1, {1, 1000}));
+    noisy.FNoise.Sigma = scale * 0.01L * plant.Gain;
+    EXPECT_EQ(SmoothByModel(noisy), read);
+  }
 }
 
 // On a model's response a level is crossed where the plant crosses it, to a
