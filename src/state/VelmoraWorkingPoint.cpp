@@ -166,9 +166,12 @@ TWorkingPoint FindWorkingPoint(const float* time, const float* input, const floa
     point.T2 = TimeAtSamplePrecision(time[end - 1], false);
     return point;
   }
-  // The model's time and dead time count from the first sample at the stepped
-  // input, as on a recording whose window is typed at the step.
-  point.TStep = point.T1 = TimeAtSamplePrecision(time[step], true);
+  // The window starts at the last sample before the step: the input changed
+  // somewhere between that sample and the next, so the model's time and dead
+  // time count from there, and the first sample at the stepped input, which
+  // may have moved already, is fitted like any other.
+  point.TStep = TimeAtSamplePrecision(time[step], true);
+  point.T1 = TimeAtSamplePrecision(time[step - 1], true);
   point.InOffset = AtSamplePrecision(Mean(input, 0, step));
   point.OutOffset = AtSamplePrecision(Mean(output, 0, step));
   const long double stepped = MedianOf(input, step, std::min(n, step + kLevelSamples));

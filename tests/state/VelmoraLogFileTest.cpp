@@ -229,7 +229,7 @@ TEST(WorkingPoint, FindsTheStepAndTheBaselineMeans) {
   const TWorkingPoint point = Find(clean);
   EXPECT_TRUE(point.Baseline);
   EXPECT_EQ(point.TStep, 10);
-  EXPECT_EQ(point.T1, 10);  // the models count their dead time from the step
+  EXPECT_EQ(point.T1, 9.5L);  // the last sample before the step
   EXPECT_EQ(point.T2, 99.5L);
   EXPECT_EQ(point.InOffset, 20);
   EXPECT_EQ(point.OutOffset, 299.53L);  // the samples' precision, not a rounded display
@@ -300,8 +300,8 @@ TEST(WorkingPoint, WindowReadsAsTheTimesWereWritten) {
   TStepLog log;
   for (int i = 0; i < 1000; ++i) {
     log.Time.push_back(0.01f * static_cast<float>(i));
-    log.Input.push_back(i >= 596 ? 1.0f : 0.0f);
-    log.Output.push_back(i >= 596 ? 1.0f : 0.0f);
+    log.Input.push_back(i >= 597 ? 1.0f : 0.0f);
+    log.Output.push_back(i >= 597 ? 1.0f : 0.0f);
   }
   const TWorkingPoint point = Find(log);
   EXPECT_EQ(point.T1, std::strtold("5.96", nullptr));
@@ -326,8 +326,8 @@ TEST(WorkingPoint, ButtonSetsTheFieldsExactly) {
   WorkingPointButtonClick(state);
   EXPECT_EQ(static_cast<float>(state.OutOffsetEdit.GetValue()), 299.53f);
   EXPECT_EQ(state.OutOffsetEdit.Text(), "299.53");  // the samples' precision
-  EXPECT_EQ(state.tStartEdit.Text(), "10");
-  EXPECT_EQ(state.FNormTime.Count(), 180);
+  EXPECT_EQ(state.tStartEdit.Text(), "9.5");
+  EXPECT_EQ(state.FNormTime.Count(), 181);
   EXPECT_NEAR(state.FNormOutput[0], 0, 2e-5f);  // within half a unit of the samples' last place
   EXPECT_TRUE(state.HintText.empty());
 
