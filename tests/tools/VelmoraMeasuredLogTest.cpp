@@ -490,7 +490,10 @@ TEST_F(MeasuredLog, FindsStepAndWindowOnItsOwn) {
     EXPECT_EQ(point["t2"], c.T2);
     EXPECT_NEAR(point["out_offset"].get<double>(), 299.53, 0.05);  // not rounded to 300
     EXPECT_NEAR(point["in_offset"].get<double>(), 0, 4 * c.InputNoise / 10 + 1e-12);
-    EXPECT_FALSE(report.contains("hints"));
+    if (c.InputNoise > 0)
+      EXPECT_EQ(report["hints"], json::array({"verrauschter Eingang als Sprung gemittelt"}));
+    else
+      EXPECT_FALSE(report.contains("hints"));
     EXPECT_FALSE(report.contains("resampled"));
   }
 }
