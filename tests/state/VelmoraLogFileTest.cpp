@@ -294,6 +294,26 @@ TEST(WorkingPoint, LogThatStartsAtItsStepEndsAtTheNextOne) {
   }
 }
 
+// A step back through samples between the levels (a slow actuator, or rows
+// put on a grid) ends the window before the first of them, with a baseline
+// and without one.
+TEST(WorkingPoint, WindowEndsBeforeAStepBackLeavesTheLevel) {
+  for (const bool baseline : {true, false}) {
+    SCOPED_TRACE(baseline ? "baseline" : "none");
+    TStepLog log;
+    for (int i = 0; i < 300; ++i) {
+      const float input = i < 150 ? (i >= 20 || !baseline ? 40.0f : 0.0f)
+                                  : (i == 150 ? 28.0f : (i == 151 ? 12.0f : 0.0f));
+      log.Time.push_back(0.5f * static_cast<float>(i));
+      log.Input.push_back(input);
+      log.Output.push_back(i >= 20 || !baseline ? 300.0f + 0.1f * static_cast<float>(i) : 300.0f);
+    }
+    const TWorkingPoint point = Find(log);
+    EXPECT_EQ(point.Baseline, baseline);
+    EXPECT_EQ(point.T2, 74.5L);  // the last sample at 40
+  }
+}
+
 TEST(WorkingPoint, WindowReadsAsTheTimesWereWritten) {
   // Times of 0.01 s steps as singles: the window holds its first and last
   // sample, and reads "5.96" and "9.99", not their singles' 20 digits.
