@@ -191,7 +191,7 @@ TWorkingPoint FindWorkingPoint(const float* time, const float* input, const floa
   const long double stepped = MedianOf(input, step, std::min(n, step + kLevelSamples));
   const long double change = stepped - static_cast<long double>(point.InOffset);
   int32_t next = FirstBeyondHalf(input, step, n, stepped, change);
-  if (next < n) next = BeforeLeaving(input, step, next, stepped, change);
+  next = BeforeLeaving(input, step, next, stepped, change);  // a last row on its way back too
   point.T2 = TimeAtSamplePrecision(time[next - 1], false);
   return point;
 }

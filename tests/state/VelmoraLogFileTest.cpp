@@ -312,6 +312,14 @@ TEST(WorkingPoint, WindowEndsBeforeAStepBackLeavesTheLevel) {
     EXPECT_EQ(point.Baseline, baseline);
     EXPECT_EQ(point.T2, 74.5L);  // the last sample at 40
   }
+  // A log whose last row is on its way back.
+  TStepLog log;
+  for (int i = 0; i < 151; ++i) {
+    log.Time.push_back(0.5f * static_cast<float>(i));
+    log.Input.push_back(i < 20 ? 0.0f : (i < 150 ? 40.0f : 28.0f));
+    log.Output.push_back(300.0f + (i < 20 ? 0.0f : 0.1f * static_cast<float>(i)));
+  }
+  EXPECT_EQ(Find(log).T2, 74.5L);
 }
 
 TEST(WorkingPoint, WindowReadsAsTheTimesWereWritten) {
