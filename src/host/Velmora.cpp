@@ -20,6 +20,7 @@
 #include "host/VelmoraHost.h"
 #include "host/VelmoraSysFile.h"
 #include "plot/qt/OrbOffscreen.h"
+#include "plot/qt/OrbPlainStyle.h"
 #include "state/VelmoraRun.h"
 #include "window/VelmoraDesktop.h"
 #include "window/VelmoraFm.h"
@@ -57,8 +58,9 @@ inline TForm1* FormOf(const void* block) {
   return block ? Blocks().Find(ReadU32(block, kWindowSlotOffset), block) : nullptr;
 }
 
-// The host normally brings its own application object; a host without one gets
-// ours, offscreen where there is no display to open.
+// The host normally brings its own application object, and its style; a host
+// without one gets ours, offscreen where there is no display to open, in the
+// style that paints without threads.
 void EnsureApplication() {
   if (QApplication::instance()) return;
   orb::OffscreenWithoutDisplay();
@@ -66,6 +68,7 @@ void EnsureApplication() {
   static char name[] = "Velmora";
   static char* argv[] = {name, nullptr};
   new QApplication(argc, argv);
+  orb::UsePlainStyle();
 }
 
 // A new window posts a few hundred polish, layout and update events. Left in

@@ -23,6 +23,7 @@
 #include <exception>
 
 #include "identification/VelmoraIdent.h"
+#include "plot/qt/OrbPlainStyle.h"
 #include "state/VelmoraMethodFields.h"
 #include "state/VelmoraNorm.h"
 #include "window/VelmoraComparePage.h"
@@ -67,6 +68,7 @@ class TInfinityLabel : public QLabel {
 
 TForm1::TForm1(QWidget* parent) : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint) {
   InstallGermanQtTexts();
+  orb::PaintPlain(*this);
   setObjectName("Form1");
   setWindowTitle("Velmora");
   setWindowIcon(BlockIcon());

@@ -33,12 +33,6 @@
 
 #include "dialogs/ModalAnswers.h"
 
-int main(int argc, char** argv) {
-  QApplication app(argc, argv);
-  ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
-}
-
 namespace {
 
 namespace fs = std::filesystem;

@@ -237,10 +237,8 @@ std::vector<std::string> OtherThreads() {
   return names;
 }
 
-// The block starts no threads: not while it records, and its plots, cursors
-// included, paint without Qt's thread pool. Only the window's style (Qt's
-// frames, drawn with translucent lines) lets the raster engine start its pool
-// threads, which belong to Qt and are all that may appear.
+// The block starts no threads: not while it records, and not when its window
+// paints, plots, cursors and the style's frames included.
 TEST_F(Blocks, WindowPaintsWithoutThreadsOfItsOwn) {
   ASSERT_EQ(OtherThreads(), std::vector<std::string>());
   TRecord record;
@@ -255,7 +253,7 @@ TEST_F(Blocks, WindowPaintsWithoutThreadsOfItsOwn) {
     form.repaint();
     QApplication::processEvents();
   }
-  for (const std::string& name : OtherThreads()) EXPECT_EQ(name, "Thread (pooled)");
+  EXPECT_EQ(OtherThreads(), std::vector<std::string>());
   DisposeUserDLL(record.bytes.data());
 }
 

@@ -27,12 +27,6 @@
 #include "window/VelmoraFm.h"
 #include "window/VelmoraViewsBinding.h"
 
-int main(int argc, char** argv) {
-  QApplication app(argc, argv);
-  ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
-}
-
 namespace velmora {
 namespace {
 
@@ -241,10 +235,15 @@ TEST(VelmoraViewsQt, TheWindowShowsThePlotsAndACursorFollowsADrag) {
   EXPECT_NEAR(form.State().FCursor1Time, 10, 0.1);
   EXPECT_EQ(form.State().t1CursorEdit.Text(), "10");
   const int mid = box->height() / 3;  // above the input curve
-  EXPECT_EQ(after.pixel(width / 2, mid), kNavy);
+  // The frame's width decides how the plot's columns round: look one either side.
+  const auto navyNear = [&](const QImage& image, int x) {
+    return image.pixel(x - 1, mid) == kNavy || image.pixel(x, mid) == kNavy ||
+           image.pixel(x + 1, mid) == kNavy;
+  };
+  EXPECT_TRUE(navyNear(after, width / 2));
   const int at4s = width / 10 + width * 8 / 10 * 4 / 20;
-  EXPECT_EQ(before.pixel(at4s, mid), kNavy);
-  EXPECT_NE(after.pixel(at4s, mid), kNavy);
+  EXPECT_TRUE(navyNear(before, at4s));
+  EXPECT_FALSE(navyNear(after, at4s));
   EXPECT_TRUE(after.save(QDir(kShots).filePath("window-drag.png")));
 }
 

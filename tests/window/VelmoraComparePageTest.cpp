@@ -3,11 +3,11 @@
 // the model's texts; the print button prints this page's plot and page "Regler"'s.
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QFont>
+#include <QGuiApplication>
 #include <QPrinterInfo>
 #include <QPushButton>
 #include <QTabWidget>
@@ -29,12 +29,6 @@
 #include "window/VelmoraComparePage.h"
 #include "window/VelmoraFm.h"
 #include "window/VelmoraViewsBinding.h"
-
-int main(int argc, char** argv) {
-  QApplication app(argc, argv);
-  ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
-}
 
 namespace velmora {
 namespace {

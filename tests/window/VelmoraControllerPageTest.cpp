@@ -213,10 +213,3 @@ TEST_F(FollowingTheComparison, TuTgsOwnModelIsDescribedByItsTangent) {
 
 }  // namespace
 }  // namespace velmora
-
-// The clipboard and the widgets need the application.
-int main(int argc, char** argv) {
-  QApplication app(argc, argv);
-  ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
-}

@@ -21,12 +21,6 @@
 #include "state/VelmoraRun.h"
 #include "window/VelmoraFm.h"
 
-int main(int argc, char** argv) {
-  QApplication app(argc, argv);
-  ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
-}
-
 namespace velmora {
 namespace {
 

@@ -39,12 +39,6 @@
 #include "window/VelmoraViewsBinding.h"
 #include "window/fields/OrbFieldEdit.h"
 
-int main(int argc, char** argv) {
-  QApplication app(argc, argv);
-  ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
-}
-
 namespace velmora {
 namespace {
 

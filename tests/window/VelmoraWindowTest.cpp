@@ -34,12 +34,6 @@
 
 using velmora::TForm1;
 
-int main(int argc, char** argv) {
-  QApplication app(argc, argv);
-  ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
-}
-
 namespace {
 template <typename T = QWidget>
 T* Child(const QWidget& parent, const char* name) {

@@ -15,6 +15,7 @@
 #include "HostWindow.h"
 #include "Scenario.h"
 #include "plot/qt/OrbOffscreen.h"
+#include "plot/qt/OrbPlainStyle.h"
 #include "tools/velmora/VelmoraOutputFile.h"
 
 using namespace velmora::host;
@@ -147,6 +148,7 @@ int Host(int argc, char** argv, const TOptions& o) {
   std::uint32_t windowId = 0;
   if (!o.Headless) {
     application = std::make_unique<QApplication>(argc, argv);
+    orb::UsePlainStyle();
     window = std::make_unique<THostWindow>(QString::fromStdString(Describe(o)));
     window->show();
     windowId = static_cast<std::uint32_t>(window->winId());

@@ -19,6 +19,7 @@
 
 #include "compare/VelmoraCompare.h"
 #include "plot/qt/OrbOffscreen.h"
+#include "plot/qt/OrbPlainStyle.h"
 #include "refine/RefineModels.h"
 
 #include "window/VelmoraFm.h"
@@ -205,6 +206,7 @@ void LoggedStepTest() {
 int main(int argc, char** argv) {
   orb::OffscreenWithoutDisplay();
   QApplication app(argc, argv);
+  orb::UsePlainStyle();
   if (argc > 1) gFolder = QString::fromLocal8Bit(argv[1]);
   EveryPageAndSubPage();
   LongestFieldTexts();

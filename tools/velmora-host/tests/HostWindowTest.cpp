@@ -12,12 +12,6 @@
 
 using namespace velmora::host;
 
-int main(int argc, char** argv) {
-  QApplication application(argc, argv);
-  ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
-}
-
 namespace {
 QPushButton* Button(QWidget& window, const QString& caption) {
   for (auto* button : window.findChildren<QPushButton*>())
