@@ -20,13 +20,6 @@ namespace {
 
 using TRecords = std::vector<std::vector<unsigned char>>;
 
-void EnsureApplication() {
-  static int argc = 1;
-  static char name[] = "test";
-  static char* argv[] = {name, nullptr};
-  if (!QApplication::instance()) new QApplication(argc, argv);
-}
-
 qsizetype GestureStates() {
   return qApp->findChildren<QGesture*>().size();
 }
@@ -39,7 +32,6 @@ class Teardown : public ::testing::TestWithParam<bool> {};
 
 TEST_P(Teardown, LeavesNoWidgetWindowOrGestureState) {
   const bool insideLoop = GetParam();
-  EnsureApplication();
   TRecords records(3, std::vector<unsigned char>(kBlockRecordSize, 0));
   for (auto& record : records) InitUserDLL(record.data());
   ASSERT_FALSE(QApplication::allWidgets().isEmpty());
