@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "state/VelmoraWorkingPoint.h"
+
 namespace velmora {
 
 namespace {
@@ -311,20 +313,20 @@ long double Median(std::vector<long double> values) {
   return *middle;
 }
 
-// Linear interpolation of input and output onto t0 + k * dt; the enable gate
-// holds its last sample.
-void Resample(TLog& log, long double dt, size_t count) {
+// Linear interpolation of input and output onto tOrigin + k * dt for k from
+// -before to count - before - 1; the enable gate holds its last sample.
+void Resample(TLog& log, long double tOrigin, long double dt, size_t before, size_t count) {
   const std::vector<long double> time = std::move(log.Time);
   const std::vector<long double> input = std::move(log.Input), output = std::move(log.Output),
                                  enable = std::move(log.Enable);
-  const long double t0 = time.front();
   log.Time.clear();
   log.Input.clear();
   log.Output.clear();
   log.Enable.clear();
   size_t j = 0;
   for (size_t k = 0; k < count; ++k) {
-    const long double t = t0 + static_cast<long double>(k) * dt;
+    const long double t =
+        tOrigin + (static_cast<long double>(k) - static_cast<long double>(before)) * dt;
     while (j + 2 < time.size() && time[j + 1] <= t) ++j;
     const long double w = std::clamp((t - time[j]) / (time[j + 1] - time[j]), 0.0L, 1.0L);
     log.Time.push_back(t);
@@ -332,6 +334,15 @@ void Resample(TLog& log, long double dt, size_t count) {
     log.Output.push_back(output[j] + w * (output[j + 1] - output[j]));
     if (!enable.empty()) log.Enable.push_back(enable[w < 1 ? j : j + 1]);
   }
+}
+
+// The grid passes through the row where the input steps, so that the step
+// stays at the time it was logged and not at the next grid point after it,
+// which would shorten the dead time by up to a step.
+long double GridOrigin(const TLog& log) {
+  const std::vector<float> input(log.Input.begin(), log.Input.end());
+  const int32_t step = StepIndex(input.data(), static_cast<int32_t>(input.size()));
+  return step > 0 && static_cast<size_t>(step) < input.size() ? log.Time[step] : log.Time.front();
 }
 
 void ResampleIfIrregular(TLog& log) {
@@ -343,9 +354,11 @@ void ResampleIfIrregular(TLog& log) {
   long double deviation = 0;
   for (const long double step : steps) deviation = std::max(deviation, std::fabs(step - dt) / dt);
   if (!(deviation > kIrregularStep)) return;
+  const long double origin = GridOrigin(log);
+  const long double before = std::floor((origin - t.front()) / dt * (1 + 1e-12L));
+  const long double points = before + std::floor((t.back() - origin) / dt * (1 + 1e-12L)) + 1;
   // A grid of the median step over a log with long gaps could be far larger
   // than the log; such a log is refused rather than filled in.
-  const long double points = std::floor((t.back() - t.front()) / dt * (1 + 1e-12L)) + 1;
   if (!(points <= kMaxGridGrowth * static_cast<long double>(t.size())))
     throw ERecordingError(
         "the time steps vary too much to resample onto the median step of " +
@@ -353,7 +366,7 @@ void ResampleIfIrregular(TLog& log) {
         "Die Zeitschritte schwanken zu stark, um sie auf den mittleren Schritt von " +
             std::to_string(static_cast<double>(dt)) +
             " umzurechnen. Entfernen Sie die Lücken oder teilen Sie die Datei.");
-  Resample(log, dt, static_cast<size_t>(points));
+  Resample(log, origin, dt, static_cast<size_t>(before), static_cast<size_t>(points));
   log.Resampled = TResampling{dt, deviation};
 }
 

@@ -42,12 +42,14 @@ long double LargestChange(const float* x, int32_t n, long double level) {
   return change;
 }
 
-// The step index: a first pass from the first sample, a second from the mean
-// level before the first pass's step, so a noisy first sample does not move it.
+}  // namespace
+
 // A change of the input within this many noise deviations is no step: a log
 // that starts at the step has a noisy input that never leaves its level.
 constexpr long double kStepOverNoise = 10;
 
+// A first pass from the first sample, a second from the mean level before the
+// first pass's step, so a noisy first sample does not move it.
 int32_t StepIndex(const float* input, int32_t n) {
   int32_t step = n;
   long double level = input[0];
@@ -62,11 +64,17 @@ int32_t StepIndex(const float* input, int32_t n) {
   return step;
 }
 
+namespace {
+
 long double MedianOf(const float* x, int32_t from, int32_t to) {
   std::vector<float> values(x + from, x + to);
   std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
   return values[values.size() / 2];
 }
+
+// An output that moves by more than this many deviations of a difference of
+// two means has responded.
+constexpr long double kRespondsOverNoise = 6;
 
 // The output's level before the response leaves its noise band: the mean of
 // the samples up to the first one farther than three noise deviations from
@@ -77,6 +85,31 @@ long double StartLevel(const float* y, int32_t n) {
   int32_t count = 1;
   while (count < n && std::fabs(y[count] - sum / count) <= band) sum += y[count++];
   return sum / count;
+}
+
+// Whether the output moves before the input's step by more than its noise
+// and by more than a quarter of its largest excursion: then the samples before
+// the step are the response to an earlier step the log starts at, not a
+// baseline (a baseline's slow drift stays well below the response). Means over
+// quarters of the samples before the step outvote the noise.
+bool RespondsBefore(const float* y, int32_t n, int32_t step) {
+  const int32_t chunk = std::max<int32_t>(1, step / 4);
+  const long double first = Mean(y, 0, chunk);
+  const long double moved = std::fabs(Mean(y, step - chunk, step) - first);
+  long double largest = 0;
+  for (int32_t i = 0; i + chunk <= n; i += chunk)
+    largest = std::max(largest, std::fabs(Mean(y, i, i + chunk) - first));
+  const long double noise = EstimateNoiseSigma(y, n) * std::sqrt(2.0L / chunk);
+  return moved > kRespondsOverNoise * noise && moved > largest / 4;
+}
+
+// Whether the input before the change found lies farther from the input
+// offset given than half of that change: only then can the log start at a
+// step from the offset, which the change found then follows.
+bool StartsStepped(const float* input, int32_t n, int32_t step, long double givenInOffset) {
+  const long double before = Mean(input, 0, step);
+  const long double after = MedianOf(input, step, std::min(n, step + kLevelSamples));
+  return std::fabs(before - givenInOffset) > std::fabs(after - before) / 2;
 }
 
 // Extended precision needs up to 21 digits, more than the family's formatter
@@ -102,29 +135,46 @@ long double AtSamplePrecision(long double mean) {
   return *orb::ParseReal(GeneralDigits(mean, 9));
 }
 
+// A sample time as the shortest decimal that rounds to the same single and
+// lies on the given side of it, so that a window from (or to) it still holds
+// the sample and the field reads "5.96", not "5.9600000381469726562".
+long double TimeAtSamplePrecision(float time, bool atOrBelow) {
+  for (int digits = 1; digits <= 9; ++digits) {
+    const std::optional<long double> value = orb::ParseReal(GeneralDigits(time, digits));
+    if (value && static_cast<float>(*value) == time &&
+        (atOrBelow ? *value <= time : *value >= time))
+      return *value;
+  }
+  return time;
+}
+
 }  // namespace
 
 TWorkingPoint FindWorkingPoint(const float* time, const float* input, const float* output,
                                int32_t n, long double givenInOffset) {
   TWorkingPoint point;
   const int32_t step = StepIndex(input, n);
-  point.Baseline = step > 0 && step < n;
+  point.Baseline =
+      step > 0 && step < n &&
+      !(StartsStepped(input, n, step, givenInOffset) && RespondsBefore(output, n, step));
   if (!point.Baseline) {
-    point.TStep = point.T1 = time[0];
+    // The log starts at its step; the change found, if any, is the next one.
+    const int32_t end = step > 0 ? step : n;
+    point.TStep = point.T1 = TimeAtSamplePrecision(time[0], true);
     point.InOffset = givenInOffset;
-    point.OutOffset = AtSamplePrecision(StartLevel(output, n));
-    point.T2 = time[n - 1];
+    point.OutOffset = AtSamplePrecision(StartLevel(output, end));
+    point.T2 = TimeAtSamplePrecision(time[end - 1], false);
     return point;
   }
   // The model's time and dead time count from the first sample at the stepped
   // input, as on a recording whose window is typed at the step.
-  point.TStep = point.T1 = time[step];
+  point.TStep = point.T1 = TimeAtSamplePrecision(time[step], true);
   point.InOffset = AtSamplePrecision(Mean(input, 0, step));
   point.OutOffset = AtSamplePrecision(Mean(output, 0, step));
   const long double stepped = MedianOf(input, step, std::min(n, step + kLevelSamples));
   const int32_t next =
       FirstBeyondHalf(input, step, n, stepped, stepped - static_cast<long double>(point.InOffset));
-  point.T2 = time[next - 1];
+  point.T2 = TimeAtSamplePrecision(time[next - 1], false);
   return point;
 }
 

@@ -22,12 +22,19 @@ struct TWorkingPoint {
 // - the offsets are the means of input and output before the step, to the
 //   samples' precision (the shortest decimal that rounds to the mean's single);
 // - without samples before the step (the log starts at it, or the input never
-//   moves) the input offset is the one given and the output offset the
-//   output's level before it leaves its noise band;
+//   moves, or the input starts away from the offset given and the output
+//   already responds before the change found, which is then the next step)
+//   the input offset is the one given and the output
+//   offset the output's level before it leaves its noise band;
 // - the window starts at the step and ends before the input leaves its
 //   stepped level again, or at the end.
 TWorkingPoint FindWorkingPoint(const float* time, const float* input, const float* output,
                                int32_t n, long double givenInOffset);
+
+// The index of the first of n >= 1 input samples past half of the input's
+// largest change from its initial level; n when the input never changes by
+// more than its noise.
+int32_t StepIndex(const float* input, int32_t n);
 
 // The recorded signals' working point; the input offset given is the one
 // InOffsetEdit holds.

@@ -94,6 +94,21 @@ TEST(LogFile, ResamplesIrregularTimesOntoTheMedianStep) {
   EXPECT_EQ(even.Time[1], 1.005L);
 }
 
+TEST(LogFile, ResampledGridPassesThroughTheLoggedStep) {
+  // The input steps at the row of 3.3 s, between grid points of a grid from
+  // 0: the grid runs through 3.3 s instead, so the step stays where it was
+  // logged and the samples before it keep the level before it.
+  const TLog log = Read("t u y\n0.2 0 0\n1.2 0 0\n2.4 0 0\n3.3 1 0\n4.2 1 1\n5.2 1 2\n6.2 1 3\n");
+  ASSERT_TRUE(log.Resampled);
+  ASSERT_EQ(log.Resampled->Dt, 1);
+  const std::vector<long double> times{0.3L, 1.3L, 2.3L, 3.3L, 4.3L, 5.3L};
+  ASSERT_EQ(log.Time.size(), times.size());
+  for (size_t k = 0; k < times.size(); ++k) EXPECT_NEAR(log.Time[k], times[k], 1e-15L) << k;
+  EXPECT_EQ(log.Time[3], std::strtold("3.3", nullptr));
+  EXPECT_EQ(log.Input[3], 1);
+  EXPECT_EQ(log.Input[2], 0);
+}
+
 TEST(LogFile, RefusesWhatCannotBeReadNamingTheLine) {
   struct TCase {
     const char* Name;
@@ -248,6 +263,53 @@ TEST(WorkingPoint, WithoutBaselineTakesTheStartOfTheResponse) {
   std::normal_distribution<float> noise(0, 0.5f);
   for (float& u : log.Input) u = 50 + noise(random);
   EXPECT_FALSE(Find(log, 0).Baseline);
+}
+
+TEST(WorkingPoint, LogThatStartsAtItsStepEndsAtTheNextOne) {
+  // On from the first row, off at 60 s (and, on a second log, up again by
+  // as much): the response before the change is no baseline, the window ends
+  // before the change, the offsets are those of a log without a baseline.
+  for (const float after : {20.0f, 80.0f}) {
+    SCOPED_TRACE(after);
+    TStepLog log = StepLog(200, 0, 0, 0.05);
+    for (size_t i = 0; i < log.Time.size(); ++i)
+      if (log.Time[i] >= 60) log.Input[i] = after;
+    const TWorkingPoint point = Find(log, 20);
+    EXPECT_FALSE(point.Baseline);
+    EXPECT_EQ(point.TStep, 0);
+    EXPECT_EQ(point.T1, 0);
+    EXPECT_EQ(point.T2, 59.5L);
+    EXPECT_EQ(point.InOffset, 20);
+    EXPECT_NEAR(static_cast<double>(point.OutOffset), 299.53, 0.1);
+  }
+  // A baseline that drifts by a tenth of the response is still one; so is one
+  // that drifts by three quarters of it where the input rests at its offset before.
+  for (const auto& [drift, inOffset] : {std::pair{3.6f, 0.0L}, std::pair{27.0f, 20.0L}}) {
+    SCOPED_TRACE(drift);
+    TStepLog drifting = StepLog(200, 40, 0, 0.05);
+    for (size_t i = 0; i < drifting.Time.size(); ++i)
+      if (drifting.Time[i] < 40) drifting.Output[i] += drift * drifting.Time[i] / 40;
+    EXPECT_TRUE(Find(drifting, inOffset).Baseline);
+    EXPECT_EQ(Find(drifting, inOffset).TStep, 40);
+  }
+}
+
+TEST(WorkingPoint, WindowReadsAsTheTimesWereWritten) {
+  // Times of 0.01 s steps as singles: the window holds its first and last
+  // sample, and reads "5.96" and "9.99", not their singles' 20 digits.
+  TStepLog log;
+  for (int i = 0; i < 1000; ++i) {
+    log.Time.push_back(0.01f * static_cast<float>(i));
+    log.Input.push_back(i >= 596 ? 1.0f : 0.0f);
+    log.Output.push_back(i >= 596 ? 1.0f : 0.0f);
+  }
+  const TWorkingPoint point = Find(log);
+  EXPECT_EQ(point.T1, std::strtold("5.96", nullptr));
+  EXPECT_EQ(point.T2, std::strtold("9.99", nullptr));
+  EXPECT_LE(point.T1, log.Time[596]);
+  EXPECT_GT(point.T1, log.Time[595]);
+  EXPECT_GE(point.T2, log.Time[999]);
+  EXPECT_EQ(static_cast<float>(point.T1), log.Time[596]);
 }
 
 TEST(WorkingPoint, ButtonSetsTheFieldsExactly) {

@@ -522,6 +522,40 @@ TEST_F(MeasuredLog, RefusesBrokenLogsClearly) {
   EXPECT_EQ(Run(Write("log.csv", "0,0,0\n") + " --columns 1,2").Status, 2);
 }
 
+// A noisy log that starts at its step: the output offset is a least-squares
+// parameter like the model's, so best FQS and gain are those of the optimum
+// with the offset free, not of the level the first samples show.
+TEST_F(MeasuredLog, OffsetWithoutBaselineIsFittedWithTheModel) {
+  constexpr double K = 1.5, sigma = 0.075;
+  std::mt19937 random(7);
+  std::normal_distribution<double> noise(0, sigma);
+  std::string text = "t,u,y\n";
+  for (int i = 0; i < 600; ++i) {
+    const double t = 0.05 * i;
+    char line[96];
+    std::snprintf(line, sizeof line, "%.2f,1,%.6f\n", t,
+                  10 + K * StepPT2(t, {2, 1}) + noise(random));
+    text += line;
+  }
+  const std::string file = Write("baseless.csv", text);
+  const TResult run = Run(file + " --measured --json");
+  ASSERT_EQ(run.Status, 0) << run.Err;
+  const json report = json::parse(run.Out);
+  const json& best = report["best"];
+  const json& point = report["working_point"];
+  EXPECT_EQ(point["t1"], 0);
+  EXPECT_EQ(point["source"], "auto");
+  const TRows rows = ReadRows((dir_ / "baseless.csv").string(), 1, 3, 0, point["t2"]);
+  const TFit optimum = Optimum(rows, std::nullopt, "P-T2-Tt");
+  std::printf("without baseline: %s K %.5g FQS %.6g offset %.5g; optimum K %.5g FQS %.6g\n",
+              best["structure"].get<std::string>().c_str(), best["params"]["K"].get<double>(),
+              best["fqs"].get<double>(), point["out_offset"].get<double>(), optimum.Gain,
+              optimum.Fqs);
+  EXPECT_LE(best["fqs"].get<double>(), 1.002 * optimum.Fqs);
+  EXPECT_NEAR(best["params"]["K"].get<double>(), optimum.Gain, 0.005 * optimum.Gain);
+  EXPECT_NEAR(std::stod(report["fields"]["KSEdit"].get<std::string>()), K, 0.02 * K);
+}
+
 TEST_F(MeasuredLog, BaselessAndFlatLogsStillReport) {
   // The heater on from the first row: no baseline, a hint says how the offsets came.
   const TResult baseless = Run(Write("on.csv", HeaterLog(0, 1e9, 0, 0.05)) +
@@ -579,6 +613,26 @@ TEST_F(MeasuredLog, TypedOffsetsAreUsedAsGiven) {
       json::parse(Run(file + " --columns t,power,temp --out-offset 299.53 --measured --json").Out);
   EXPECT_EQ(measured["working_point"]["out_offset"], 299.53);
   EXPECT_EQ(measured["working_point"]["source"], "given");
+}
+
+// An enable column chosen by name gates the rows, as --enable does: the rows
+// before the logger was enabled are not recorded.
+TEST_F(MeasuredLog, EnableColumnChosenGatesTheRows) {
+  std::string text = "nr,t,u,y,ok\n";
+  for (int i = 0; i < 400; ++i) {
+    const double t = 0.5 * i, tau = t - 60;
+    char line[96];
+    std::snprintf(line, sizeof line, "%d,%.1f,%d,%.6f,%d\n", i, t, t >= 50 ? 2 : 0,
+                  tau > 0 ? 2 * 0.7 * (1 - std::exp(-tau / 12)) : 0.0, i >= 40 ? 5 : 0);
+    text += line;
+  }
+  const std::string file = Write("enabled.csv", text);
+  const TResult gated = Run(file + " --columns t,u,y,ok --measured --json");
+  ASSERT_EQ(gated.Status, 0) << gated.Err;
+  const json report = json::parse(gated.Out);
+  EXPECT_EQ(report["recorded"], 360);
+  EXPECT_NEAR(report["best"]["params"]["K"].get<double>(), 0.7, 1e-3);
+  EXPECT_EQ(json::parse(Run(file + " --columns t,u,y --measured --json").Out)["recorded"], 400);
 }
 
 TEST_F(MeasuredLog, SummaryHasOneRowPerFile) {

@@ -53,8 +53,11 @@ void AddLogOptions(CLI::App& identify, TCommandLine& line) {
             std::stringstream list(text);
             for (std::string entry; std::getline(list, entry, ',');)
               options.Columns.push_back(entry);
+            // An enable column is chosen to gate the samples, as --enable does.
+            if (options.Columns.size() == 4) options.Enable = true;
           },
-          "TIME,INPUT,OUTPUT[,ENABLE]: the columns by header name or 1-based number")
+          "TIME,INPUT,OUTPUT[,ENABLE]: the columns by header name or 1-based number; an ENABLE "
+          "column gates the samples as --enable")
       ->check(CLI::Validator(
           [](std::string& text) {
             size_t entries = 1;

@@ -107,8 +107,9 @@ TUsedWorkingPoint NormaliseFound(TBlockState& state, const TIdentifyOptions& opt
   if (options.T2) used.T2 = Typed(state.t2CursorEdit, *options.T2);
   if (options.OffsetsAuto) {
     used.InOffset = options.InOffset ? givenIn : found.InOffset;
-    used.OutOffset = found.OutOffset;
+    used.OutOffset = options.FittedOutOffset.value_or(found.OutOffset);
     used.Auto = !options.InOffset && !options.OutOffset;
+    used.Baseline = found.Baseline;
     if (!found.Baseline) state.FHints.emplace_back(kNoBaselineHint);
   }
   if (options.OutOffset) used.OutOffset = Typed(state.Out1CursorEdit, *options.OutOffset);

@@ -34,12 +34,16 @@ struct TIdentifyOptions {
   bool DecimalComma = false;
   bool OffsetsAuto = false, WindowAuto = false;
   bool Measured = false;
+  // An output offset fitted with the model of an earlier run, in place of the
+  // start level of a log without a baseline; it still counts as found.
+  std::optional<long double> FittedOutOffset;
 };
 
 // The working point a run used: found, typed, or both.
 struct TUsedWorkingPoint {
   long double TStep = 0, InOffset = 0, OutOffset = 0, T1 = 0, T2 = 0;
-  bool Auto = false;  // the offsets are the ones found
+  bool Auto = false;     // the offsets are the ones found
+  bool Baseline = true;  // found from samples before the step
 };
 
 // Collects every message box with the command that showed it.

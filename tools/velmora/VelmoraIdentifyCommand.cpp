@@ -1,9 +1,14 @@
 #include "tools/velmora/VelmoraIdentifyCommand.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <system_error>
+
+#include <Eigen/Dense>
 
 #include "compare/VelmoraBestModel.h"
 #include "tools/velmora/VelmoraCompareReport.h"
@@ -53,6 +58,96 @@ std::vector<TValidation> ValidateOn(const std::string& file, const TIdentifyOpti
   return Validate(state, rows, second);
 }
 
+// A log without a baseline gives its output offset only as the level before
+// the response leaves its noise band, which the rising response pulls along
+// at high noise, and which moves KS and every gain with it. There the offset
+// is fitted together with the best model: the run is repeated with the offset
+// moved by a Gauss-Newton step of the least-squares fit of model and offset
+// to the normalised output, until the step vanishes (where the offset is a
+// least-squares parameter like the model's), at most this many times.
+constexpr int kOffsetPasses = 4;
+
+// One run of the recording through the block, with its comparison.
+struct TPass {
+  std::unique_ptr<TBlockState> State = std::make_unique<TBlockState>();
+  TMessageCollector Messages;
+  std::optional<TUsedWorkingPoint> Point;
+  std::optional<std::vector<TCompareRow>> Rows;
+};
+
+bool FitsOutOffset(const TIdentifyOptions& options, const TPass& pass) {
+  return options.Measured && options.OffsetsAuto && !options.OutOffset && pass.Point &&
+         !pass.Point->Baseline && !options.Integral && pass.Rows && !pass.Rows->empty() &&
+         pass.Rows->front().HasModel;
+}
+
+// The offset's part of the Gauss-Newton step for the best model's curve m:
+// y ~ a m + c + sum b_j dm/dp_j, with the derivatives by the parameters
+// besides the gain of a step model (a driven one moves only gain and offset),
+// since the offset trades against the dead time and the lags. A dead time the
+// step would take below 0 stays at its bound. None once c is below a
+// millionth of the curve's size, or the step is not determined.
+std::optional<long double> OutOffsetShift(const TBlockState& state, const TCompareRow& best) {
+  const std::span<const float> time = CompareTime(state), output = CompareOutput(state);
+  const TStepModel& model = best.BestModel();
+  const Eigen::Index shape = best.Driven ? 0 : model.ParamCount() - 1;
+  const auto n = static_cast<Eigen::Index>(time.size());
+  Eigen::MatrixXd a(n, 2 + shape);
+  if (best.Driven) {
+    const std::vector<double> m = ModelOutput(model, time, CompareInput(state));
+    for (Eigen::Index i = 0; i < n; ++i) a(i, 0) = m[static_cast<size_t>(i)];
+  }
+  for (Eigen::Index i = 0; i < n; ++i) {
+    std::array<double, kMaxModelParams> grad{};
+    if (!best.Driven) a(i, 0) = StepResponse(model, time[static_cast<size_t>(i)], grad.data());
+    a(i, 1) = 1;
+    for (Eigen::Index j = 0; j < shape; ++j) a(i, 2 + j) = grad[static_cast<size_t>(j + 1)];
+  }
+  const Eigen::VectorXd y = Eigen::Map<const Eigen::VectorXf>(output.data(), n).cast<double>();
+  const auto solve = [&](Eigen::Index columns) -> std::optional<Eigen::VectorXd> {
+    const auto qr = a.leftCols(columns).colPivHouseholderQr();
+    if (qr.rank() < columns) return std::nullopt;
+    return qr.solve(y);
+  };
+  if (!a.allFinite()) return std::nullopt;
+  std::optional<Eigen::VectorXd> step = solve(a.cols());
+  if (step && shape > 0 && model.DeadTime() + (*step)(a.cols() - 1) < 0) step = solve(a.cols() - 1);
+  if (!step) return std::nullopt;
+  const long double c = (*step)(1);
+  if (!std::isfinite(c) || std::fabs(c) <= 1e-6 * a.col(0).cwiseAbs().maxCoeff())
+    return std::nullopt;
+  return c;
+}
+
+// The best row's FQS; none for a run without a model.
+long double BestFqs(const TPass& pass) {
+  if (!pass.Rows || pass.Rows->empty() || !pass.Rows->front().HasModel) return INFINITY;
+  return pass.Rows->front().BestFit().FQS;
+}
+
+// The run, repeated with the output offset fitted where a log has no
+// baseline; a step that fits worse than the run before is not taken.
+TPass RunPasses(const TIdentifyOptions& resolved, bool compare, bool refine,
+                const TRecordingSource& recording) {
+  TIdentifyOptions options = resolved;
+  const auto runOnce = [&] {
+    TPass pass;
+    pass.Point = RunIdentify(*pass.State, recording, options, pass.Messages);
+    if (compare) pass.Rows = CompareAll(*pass.State, refine);
+    return pass;
+  };
+  TPass current = runOnce();
+  for (int step = 0; step < kOffsetPasses && FitsOutOffset(options, current); ++step) {
+    const std::optional<long double> shift = OutOffsetShift(*current.State, current.Rows->front());
+    if (!shift) break;
+    options.FittedOutOffset = current.Point->OutOffset + *shift;
+    TPass next = runOnce();
+    if (!(BestFqs(next) < BestFqs(current))) break;
+    current = std::move(next);
+  }
+  return current;
+}
+
 // One file's report, as JSON or as text; the one-line error of a file that
 // could not be run ("" when it ran).
 struct TFileRun {
@@ -76,22 +171,20 @@ std::string RunFile(const TCommandLine& line, const TPlotWriter& writePlots,
     std::optional<TLog> log;
     if (!demo && UsesLogReader(resolved, recording.Descriptor()))
       log = ReadLogDescriptor(recording.Descriptor(), resolved);
-    TBlockState state;
-    TMessageCollector messages;
-    const auto point = RunIdentify(
-        state,
-        [&](IRecordingSink& sink) {
-          if (log)
-            SendLog(*log, sink);
-          else if (demo)
-            ReadRecording(demoText, sink);
-          else
-            ReadRecording(recording.Descriptor(), sink);
-        },
-        resolved, messages);
-    std::optional<std::vector<TCompareRow>> comparison;
-    if (line.Compare || line.Refine || line.Tune || line.Validate)
-      comparison = CompareAll(state, line.Refine || line.Tune || line.Validate);
+    const bool compare = line.Compare || line.Refine || line.Tune || line.Validate;
+    const TPass run = RunPasses(resolved, compare, line.Refine || line.Tune || line.Validate,
+                                [&](IRecordingSink& sink) {
+                                  if (log)
+                                    SendLog(*log, sink);
+                                  else if (demo)
+                                    ReadRecording(demoText, sink);
+                                  else
+                                    ReadRecording(recording.Descriptor(), sink);
+                                });
+    TBlockState& state = *run.State;
+    TMessageCollector messages = run.Messages;
+    const std::optional<TUsedWorkingPoint>& point = run.Point;
+    std::optional<std::vector<TCompareRow>> comparison = run.Rows;
     TBlockState second;
     std::optional<std::vector<TValidation>> validation;
     if (line.Validate)
