@@ -6,7 +6,7 @@ column, noise on the input, a step back, an end at 1.2 T), runs the command with
 the columns, and compares the best model with the truth (K within 2 %) and its FQS with an
 independent least-squares optimum of the plant's own structure (within 2 %): a dense grid over the
 dead time, the lags fitted by scipy at each point, gain and (without a baseline) offset solved
-linearly, on the samples the command fits (the window from the logged step; irregular rows put on
+linearly, on the samples the command fits (the window from the last sample before the logged step; irregular rows put on
 the grid of the median step through the step row by linear interpolation, as the guide says).
 
     /usr/bin/python3 bench/accuracy/audit.py build/dev/bin/velmora [--keep DIR] [NAME...]
@@ -153,7 +153,8 @@ def make(c, rng):
 
 def as_fitted(rows):
     """The samples the command fits: enabled rows, irregular ones on the median grid through the
-    step row; the window from the step to before the step back; offsets from the baseline."""
+    step row; the window from the last sample before the step to before the step back; offsets
+    from the baseline."""
     t, u, y, en, ts, tb = rows
     t, u, y = t[en], u[en], y[en]
     d = np.diff(t); m = np.median(d)
@@ -164,8 +165,10 @@ def as_fitted(rows):
                                    np.floor((t[-1] - origin) / m * (1 + 1e-12)) + 1)
         u, y, t = np.interp(g, t, u), np.interp(g, t, y), g
     base = t < ts - 1e-9
-    win = (t >= ts - 1e-9) & (t < tb - 1e-9)
-    du = np.mean(u[win][:50]) - (np.mean(u[base]) if base.any() else 0.0)
+    stepped = (t >= ts - 1e-9) & (t < tb - 1e-9)
+    first = max(int(np.argmax(stepped)) - 1, 0) if base.any() else 0
+    win = (np.arange(len(t)) >= first) & (t < tb - 1e-9)
+    du = np.mean(u[stepped][:50]) - (np.mean(u[base]) if base.any() else 0.0)
     y0 = np.mean(y[base]) if base.sum() > 0 else None
     return t[win] - t[win][0], y[win], du, y0
 

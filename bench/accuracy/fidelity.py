@@ -1,6 +1,6 @@
 """Fidelity of the classic methods under smoothing: how often each method's parameters on a noisy
 recording come within 10 % of what the same method gives on the same plant without noise."""
-import json, os, subprocess, sys, tempfile, itertools
+import json, math, os, subprocess, sys, tempfile, itertools
 import numpy as np, scipy.signal as sig
 from accuracy_plants import PLANTS, NOISE, LENGTHS, write_recording
 
@@ -35,11 +35,17 @@ def results(report):
     return out
 
 
+def shown(v):
+    """How far a field's value may lie from the number it stands for: half a unit of its 4th digit."""
+    return 0.5 * 10 ** (math.floor(math.log10(abs(v))) - 3) if v else 0
+
+
 def faithful(p, p0, names, step):
-    # A time within one sampling step is as close as a construction on samples can tell.
+    # A time within one sampling step is as close as a construction on samples can tell; the
+    # fields' rounding to four digits is allowed for (0.02001 against 0.01 is one step of 0.010003).
     for a, b, n in zip(p, p0, names):
         tolerance = 0.1 * abs(b) if n in NOT_TIMES else max(0.1 * abs(b), step)
-        if not abs(a - b) <= tolerance: return False
+        if not abs(a - b) <= tolerance + shown(a) + shown(b): return False
     return True
 
 

@@ -103,6 +103,12 @@ std::optional<TCrossing> FindLevelCrossing(const TBlockState& state, long double
       const long double rise = upper - lower;
       ++k;
       if (rise == 0) return TCrossing{t[k - 2], true};
+      // Measured from the upper sample, the fraction puts a crossing up to a
+      // sample off, and the crossing jumps by two samples where the curve moves
+      // it past one. A model's response moves only as its model does, so there
+      // the fraction is measured from the lower sample.
+      if (state.FSmoothing.ByModel && &state.AnalysedOutput() == &state.FSmoothOutput)
+        return TCrossing{t[k - 2] + dt * (level - lower) / rise, false};
       return TCrossing{t[k - 2] + dt * (upper - level) / rise, false};
     }
     ++k;

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <optional>
 #include <span>
 #include <vector>
 
@@ -17,26 +16,46 @@ namespace {
 // The orders of the equal-lag structure that are tried.
 constexpr int32_t kMaxEqualLags = 6;
 // A residual is noise while its sum of squares stays below N sigma^2 by no more
-// than this many deviations of that sum (sqrt(2 N) sigma^2 for white noise).
+// than this many deviations of its ratio to that: sqrt(2 / N) for white noise,
+// and the noise estimate's own, sqrt(kEstimateSpread / n) from n samples.
 constexpr double kNoiseDeviations = 4;
+// The median of n second differences gives sigma^2 with a relative deviation of
+// about 2.8 / sqrt(n) (measured on white noise, n from 100 to 20000).
+constexpr double kEstimateSpread = 8;
+// Criteria closer than this to the lowest cannot tell their models apart
+// (a difference below 2 of the Bayesian criterion is worth no more than a mention).
+constexpr long double kCriterionTie = 2;
 // An overshoot stands out of the noise beyond this many deviations.
 constexpr double kOvershootSigmas = 4;
 // The most samples the structures are fitted on.
 constexpr int32_t kMaxFitSamples = 20000;
+// A residual this small against the final level is below what any method
+// reads off the curve; on a record without noise the noise estimate is the
+// rounding of its samples, which no fit reaches to the last bit.
+constexpr double kResolution = 1e-5;
+
+// A structure fitted to the record; a dead time held at 0 is one parameter
+// fewer, for a response that starts with its step.
+struct TCandidate {
+  TStepModel Seed;
+  bool DeadTimeHeld = false;
+};
 
 // Starting models for the structures, from the final level and the mean delay
 // (the area between the final level and the response, over the level): each
 // structure gets its dead time and lags as parts of that delay; the solver's
-// own start grid moves them further.
-std::vector<TStepModel> Seeds(double gain, double delay, bool overshoot) {
-  std::vector<TStepModel> seeds;
+// own start grid moves them further. Each is also fitted with no dead time.
+std::vector<TCandidate> Candidates(double gain, double delay, bool overshoot) {
+  std::vector<TCandidate> candidates;
   auto add = [&](TStructureKind kind, std::array<double, kMaxModelParams> params,
                  int32_t order = 1) {
     TStepModel model;
     model.Kind = kind;
     model.Order = order;
     model.Params = params;
-    seeds.push_back(model);
+    candidates.push_back({model, false});
+    model.DeadTime() = 0;
+    candidates.push_back({model, true});
   };
   add(TStructureKind::kPT1Tt, {gain, 0.7 * delay, 0.3 * delay, 0});
   add(TStructureKind::kPT2Tt, {gain, 0.5 * delay, 0.2 * delay, 0.3 * delay});
@@ -44,13 +63,51 @@ std::vector<TStepModel> Seeds(double gain, double delay, bool overshoot) {
   for (int32_t order = 2; order <= kMaxEqualLags; ++order)
     add(TStructureKind::kPTnTt, {gain, 0.8 * delay / order, 0.2 * delay, 0}, order);
   if (overshoot) add(TStructureKind::kPT2STt, {gain, 0.3, 0.6 / delay, 0});
-  return seeds;
+  return candidates;
 }
 
-long double Criterion(const TRefineResult& r, long double variance, size_t n) {
-  int32_t k = r.Model.ParamCount();
-  if (r.Model.Kind == TStructureKind::kPTnTt) ++k;  // the order was chosen too
-  return r.Fit.FQS / variance + k * std::log(static_cast<long double>(n));
+struct TFitted {
+  TRefineResult Result;
+  bool DeadTimeHeld = false;
+};
+
+long double Criterion(const TFitted& f, long double variance, size_t n) {
+  int32_t k = f.Result.Model.ParamCount();
+  if (f.Result.Model.Kind == TStructureKind::kPTnTt) ++k;  // the order was chosen too
+  if (f.DeadTimeHeld) --k;
+  return f.Result.Fit.FQS / variance + k * std::log(static_cast<long double>(n));
+}
+
+// The number of first-order lags, an oscillating pair counted as two.
+int32_t LagOrder(const TStepModel& model) {
+  switch (model.Kind) {
+    case TStructureKind::kPT2Tt:
+    case TStructureKind::kPT2STt:
+      return 2;
+    case TStructureKind::kPT3Tt:
+      return 3;
+    case TStructureKind::kPTnTt:
+      return model.Order;
+    case TStructureKind::kPT1Tt:
+    case TStructureKind::kIT1Tt:
+      break;
+  }
+  return 1;
+}
+
+// Of the fits whose criterion ties with the lowest, the one of the fewest lags:
+// a P-T2-Tt and a P-T3-Tt often fit a record equally well with dead times far
+// apart, and the one of the fewest lags is the simplest that explains it.
+const TFitted* Choose(const std::vector<TFitted>& fits, long double variance, size_t n) {
+  const TFitted* lowest = nullptr;
+  for (const TFitted& f : fits)
+    if (!lowest || Criterion(f, variance, n) < Criterion(*lowest, variance, n)) lowest = &f;
+  const TFitted* chosen = lowest;
+  for (const TFitted& f : fits)
+    if (Criterion(f, variance, n) <= Criterion(*lowest, variance, n) + kCriterionTie &&
+        LagOrder(f.Result.Model) < LagOrder(chosen->Result.Model))
+      chosen = &f;
+  return chosen;
 }
 
 }  // namespace
@@ -83,20 +140,27 @@ bool SmoothByModel(TBlockState& state) {
   const size_t m = fitTime.size();
 
   const long double variance = sigma * sigma;
-  std::optional<TRefineResult> best;
-  for (const TStepModel& seed : Seeds(gain, delay, overshoot)) {
-    TRefineResult r = RefineModel(seed, fitTime, fitOutput);
-    if (r.Ok && std::isfinite(r.Fit.FQS) &&
-        (!best || Criterion(r, variance, m) < Criterion(*best, variance, m)))
-      best = std::move(r);
+  std::vector<TFitted> fits;
+  for (const TCandidate& candidate : Candidates(gain, delay, overshoot)) {
+    TRefineOptions options;
+    options.HoldDeadTime = candidate.DeadTimeHeld;
+    options.MaxFitSamples = 0;  // all of them: a long record is thinned out above
+    TFitted f{RefineModel(candidate.Seed, fitTime, fitOutput, options), candidate.DeadTimeHeld};
+    if (f.Result.Ok && std::isfinite(f.Result.Fit.FQS)) fits.push_back(std::move(f));
   }
-  const long double noise = m * variance * (1 + kNoiseDeviations * std::sqrt(2.0L / m));
-  if (!best || !(best->Fit.FQS <= noise)) return false;
+  if (fits.empty()) return false;
+  const TFitted* best = Choose(fits, variance, m);
+  const long double floor = kResolution * gain;
+  const long double spread = std::sqrt(2.0L / m + kEstimateSpread / n);
+  const long double noise = m * std::max(variance, floor * floor) * (1 + kNoiseDeviations * spread);
+  if (!(best->Result.Fit.FQS <= noise)) return false;
   orb::TSingleList curve;
   float* out = curve.Extend(n);
-  for (int32_t i = 0; i < n; ++i) out[i] = static_cast<float>(StepResponse(best->Model, time[i]));
+  for (int32_t i = 0; i < n; ++i)
+    out[i] = static_cast<float>(StepResponse(best->Result.Model, time[i]));
   state.FSmoothOutput = std::move(curve);
   state.FSmoothing.Onset = 0;  // a model's response joins no two pieces
+  state.FSmoothing.ByModel = true;
   return true;
 }
 

@@ -11,11 +11,13 @@
 namespace velmora {
 
 // With automatic smoothing on (and the output not replaced by its difference
-// quotient): fits the low-order structures to the normalised output as the
-// analysis reads it (mirrored where it falls), takes the one of the lowest
-// Bayesian information criterion with the noise estimate, and, when its
-// residual is no larger than the noise, puts its response in place of the
-// smoothed copy. Returns whether it did; else the smoothed copy stays.
+// quotient): fits the low-order structures, each also without dead time, to
+// the normalised output as the analysis reads it (mirrored where it falls),
+// takes the one of the lowest Bayesian information criterion with the noise
+// estimate, and, when its residual is no larger than the noise (or than a
+// hundred-thousandth of the final level), puts its response in place of the
+// smoothed copy and marks it as a model's (TSmoothResult::ByModel). Returns
+// whether it did; else the smoothed copy stays.
 bool SmoothByModel(TBlockState& state);
 
 }  // namespace velmora

@@ -24,6 +24,9 @@ inline constexpr int32_t kAutoWidth = 0;
 struct TSmoothResult {
   int32_t Onset = 0;  // the first sample of the rise; 0 where no step stands out of the noise
   int32_t Width = 1;  // the widest window used, in samples (1: the samples pass unchanged)
+  // The copy is a model's response, not smoothed samples: a crossing of a
+  // level lies where the straight line between its samples crosses it.
+  bool ByModel = false;
 };
 
 // The first sample of the rise of a step response whose deviation of the noise

@@ -419,10 +419,11 @@ TRefineResult RefineModel(const TStepModel& seed, std::span<const float> time,
   // the fit of all of them; the step response is fitted on a subset.
   const TSamples samples = FitSamples(time, output, driven ? 0 : options.MaxFitSamples);
   const TSamples startSamples = FitSamples(time, output, kStartSamples);
-  model = BestStart(model, TResponse(startSamples, driven), window);
   const int32_t deadTime = model.ParamCount() - 1;
-  bool ok = Solve(model, -1, TResponse(samples, driven), options, result.Iterations);
-  bool deadTimeHeld = false;
+  if (!options.HoldDeadTime) model = BestStart(model, TResponse(startSamples, driven), window);
+  bool ok = Solve(model, options.HoldDeadTime ? deadTime : -1, TResponse(samples, driven), options,
+                  result.Iterations);
+  bool deadTimeHeld = options.HoldDeadTime;
   if (ok && (model.DeadTime() < 0 || model.DeadTime() > window)) {
     model.DeadTime() = std::clamp(model.DeadTime(), 0.0, window);
     ok = Solve(model, deadTime, TResponse(samples, driven), options, result.Iterations);

@@ -67,6 +67,8 @@ struct TRefineOptions {
   // The recorded input, one value per sample, that drives the model (see
   // ModelOutput); empty for a step at the first sample.
   std::span<const float> Input;
+  // Keeps the seed's dead time and fits the other parameters only.
+  bool HoldDeadTime = false;
 };
 
 struct TRefineResult {

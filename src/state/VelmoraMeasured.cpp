@@ -11,11 +11,29 @@
 #include <unistd.h>
 
 #include "components/OrbUtils.h"
+#include "measurement/VelmoraNoisyStep.h"
 #include "state/VelmoraRun.h"
 
 namespace velmora {
 
+const char* const kSettledInputHint = "verrauschter Eingang als Sprung gemittelt";
+
+namespace {
+
+void SettleNormInput(TBlockState& state) {
+  std::erase(state.FHints, kSettledInputHint);
+  const int32_t n = state.FNormInput.Count();
+  std::vector<float> input(state.FNormInput.Data(), state.FNormInput.Data() + n);
+  if (!SettleNoisyStep(input.data(), n)) return;
+  state.FNormInput.Clear();
+  std::copy(input.begin(), input.end(), state.FNormInput.Extend(n));
+  state.FHints.emplace_back(kSettledInputHint);
+}
+
+}  // namespace
+
 void UpdateMeasurement(TBlockState& state) {
+  if (state.MeasuredMode) SettleNormInput(state);
   const float* y = state.FNormOutput.Data();
   const int32_t n = state.FNormOutput.Count();
   state.FNoise = EstimateNoise(y, n, FinalLevel(y, n));

@@ -13,8 +13,13 @@
 
 namespace velmora {
 
-// Estimates the noise of FNormOutput into FNoise and NoiseEdit, and rebuilds
-// FSmoothOutput while SmoothCB is on (else empties it).
+// The hint of a noisy logged step set to its levels.
+extern const char* const kSettledInputHint;
+
+// In measured mode, sets a noisy logged step in FNormInput to its two levels
+// (SettleNoisyStep) with kSettledInputHint. Estimates the noise of FNormOutput
+// into FNoise and NoiseEdit, and rebuilds FSmoothOutput while SmoothCB is on
+// (else empties it).
 void UpdateMeasurement(TBlockState& state);
 
 // The check box "Glätten": the smoothed copy follows it, the last hint goes,

@@ -35,6 +35,15 @@ int32_t FirstBeyondHalf(const float* x, int32_t from, int32_t n, long double lev
   return n;
 }
 
+// A resampled or slow change passes through samples between the levels; a
+// window that ends before the change found ends before them too, at the last
+// sample within a quarter of the change of the level it holds.
+int32_t BeforeLeaving(const float* x, int32_t from, int32_t next, long double level,
+                      long double change) {
+  while (next - 1 > from && std::fabs(x[next - 1] - level) > std::fabs(change) / 4) --next;
+  return next;
+}
+
 long double LargestChange(const float* x, int32_t n, long double level) {
   long double change = 0;
   for (int32_t i = 0; i < n; ++i)
@@ -159,21 +168,30 @@ TWorkingPoint FindWorkingPoint(const float* time, const float* input, const floa
       !(StartsStepped(input, n, step, givenInOffset) && RespondsBefore(output, n, step));
   if (!point.Baseline) {
     // The log starts at its step; the change found, if any, is the next one.
-    const int32_t end = step > 0 ? step : n;
+    int32_t end = step > 0 ? step : n;
+    if (end < n) {
+      const long double level = MedianOf(input, 0, std::min(end, kLevelSamples));
+      const long double after = MedianOf(input, end, std::min(n, end + kLevelSamples));
+      end = BeforeLeaving(input, 0, end, level, after - level);
+    }
     point.TStep = point.T1 = TimeAtSamplePrecision(time[0], true);
     point.InOffset = givenInOffset;
     point.OutOffset = AtSamplePrecision(StartLevel(output, end));
     point.T2 = TimeAtSamplePrecision(time[end - 1], false);
     return point;
   }
-  // The model's time and dead time count from the first sample at the stepped
-  // input, as on a recording whose window is typed at the step.
-  point.TStep = point.T1 = TimeAtSamplePrecision(time[step], true);
+  // The window starts at the last sample before the step: the input changed
+  // somewhere between that sample and the next, so the model's time and dead
+  // time count from there, and the first sample at the stepped input, which
+  // may have moved already, is fitted like any other.
+  point.TStep = TimeAtSamplePrecision(time[step], true);
+  point.T1 = TimeAtSamplePrecision(time[step - 1], true);
   point.InOffset = AtSamplePrecision(Mean(input, 0, step));
   point.OutOffset = AtSamplePrecision(Mean(output, 0, step));
   const long double stepped = MedianOf(input, step, std::min(n, step + kLevelSamples));
-  const int32_t next =
-      FirstBeyondHalf(input, step, n, stepped, stepped - static_cast<long double>(point.InOffset));
+  const long double change = stepped - static_cast<long double>(point.InOffset);
+  int32_t next = FirstBeyondHalf(input, step, n, stepped, change);
+  next = BeforeLeaving(input, step, next, stepped, change);  // a last row on its way back too
   point.T2 = TimeAtSamplePrecision(time[next - 1], false);
   return point;
 }

@@ -26,7 +26,8 @@ struct TWorkingPoint {
 //   already responds before the change found, which is then the next step)
 //   the input offset is the one given and the output
 //   offset the output's level before it leaves its noise band;
-// - the window starts at the step and ends before the input leaves its
+// - the window starts at the last sample before the step (at the first sample
+//   without a baseline) and ends before the input leaves its
 //   stepped level again, or at the end.
 TWorkingPoint FindWorkingPoint(const float* time, const float* input, const float* output,
                                int32_t n, long double givenInOffset);

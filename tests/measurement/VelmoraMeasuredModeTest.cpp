@@ -1,12 +1,16 @@
 // Measured mode and the model-based smoothing: a response that has not settled,
 // a reverse-acting plant, and methods that read a noisy record as they read the
 // plant's noise-free response.
+#include <algorithm>
 #include <cmath>
+#include <string>
+#include <utility>
 
 #include <gtest/gtest.h>
 
 #include "identification/IdentTestSupport.h"
 #include "identification/VelmoraIdent.h"
+#include "identification/VelmoraMethodTools.h"
 #include "identification/VelmoraModelSmooth.h"
 #include "identification/VelmoraNoiseHints.h"
 #include "measurement/MeasuredRecordings.h"
@@ -125,6 +129,108 @@ TEST_F(MeasuredMode, ModelSmoothingKeepsTheMethodsFaithful) {
   Button10Click(state);
   EXPECT_NEAR(static_cast<double>(state.TgEdit.GetValue() / clean.TgEdit.GetValue()), 1, 0.05);
   EXPECT_NEAR(static_cast<double>(state.TuEdit.GetValue() / clean.TuEdit.GetValue()), 1, 0.05);
+}
+
+// Every plant kind recorded without noise is read through its model, also
+// with a slow ripple of two millionths of its gain: that is below what any
+// method reads, but far above the rounding of the samples that the noise
+// estimate of a clean record sees, and a fit stops short of it as well.
+TEST_F(MeasuredMode, CleanRecordsAreReadThroughTheirModel) {
+  for (const TPlantKind& plant : PlantKinds())
+    for (long double ripple : {0.0L, 2e-6L}) {
+      SCOPED_TRACE(plant.Name + " " + std::to_string(static_cast<double>(ripple)));
+      auto rows = MakeRecording(plant, 0, 600, 1, {1, 1000});
+      for (TRecordingRow& row : rows) row.Output += ripple * plant.Gain * std::sin(row.Time);
+      TBlockState clean;
+      clean.SmoothCB = true;
+      RunRecording(clean, rows);
+      EXPECT_TRUE(SmoothByModel(clean));
+      EXPECT_TRUE(clean.FSmoothing.ByModel);
+    }
+}
+
+// The noise estimate from the median of second differences is itself off by
+// 6 % (one deviation) on 600 samples, so the true structure's residual may lie
+// above the bare bound of the noise: with the estimate 12 % below the noise
+// added the record is still read through its model, with it 30 % below (a
+// residual of twice the noise it claims) it is not.
+TEST_F(MeasuredMode, NoiseBoundAllowsForTheEstimatesSpread) {
+  const TPlantKind plant = PlantKinds()[3];  // P-T2-Tt
+  for (const auto& [scale, read] : {std::pair{0.88L, true}, std::pair{0.7L, false}}) {
+    SCOPED_TRACE(static_cast<double>(scale));
+    TBlockState noisy;
+    noisy.SmoothCB = true;
+    RunRecording(noisy, MakeRecording(plant, 0.01, 600, 1, {1, 1000}));
+    noisy.FNoise.Sigma = scale * 0.01L * plant.Gain;
+    EXPECT_EQ(SmoothByModel(noisy), read);
+  }
+}
+
+// On a model's response a level is crossed where the plant crosses it, to a
+// small part of a coarse sampling step; the recorded samples keep their own
+// reading, which measures the fraction from the upper sample.
+TEST_F(MeasuredMode, ModelResponseCrossesLevelsWhereThePlantDoes) {
+  const auto rows = MakeRecording(FirstOrder(30), 0, 60, 1, {1, 1000});
+  const long double dt = rows[1].Time - rows[0].Time;
+  auto exact = [](long double level) { return 1 - 3 * std::log(1 - level); };
+  Run(rows, false, true);
+  ASSERT_TRUE(state.FSmoothing.ByModel);
+  TBlockState recorded;
+  RunRecording(recorded, rows);
+  long double recordedError = 0;
+  for (long double level : {0.1L, 0.3L, 0.5L, 0.7L, 0.9L}) {
+    SCOPED_TRACE(static_cast<double>(level));
+    int32_t k = 1, j = 1;
+    const auto model = FindLevelCrossing(state, dt, 2 * level, k);
+    const auto samples = FindLevelCrossing(recorded, dt, 2 * level, j);
+    ASSERT_TRUE(model && samples);
+    EXPECT_NEAR(static_cast<double>(model->Time), static_cast<double>(exact(level)),
+                static_cast<double>(0.05L * dt));
+    recordedError = std::max(recordedError, std::fabs(samples->Time - exact(level)));
+  }
+  EXPECT_GT(recordedError, 0.2L * dt);
+}
+
+// A P-T2 recorded from its step on is read through a model without dead time:
+// with a dead time of its own, the fit trades a few hundredths of a second of
+// it against the smaller lag, which moves the Tu/Tg construction by 10 %.
+TEST_F(MeasuredMode, ResponseFromItsStepKeepsTuTgFaithful) {
+  const TPlantKind plant = PlantKinds()[1];  // P-T2, lags 2 and 1
+  TBlockState clean;
+  RunRecording(clean, MakeRecording(plant, 0, 600, 1, {1, 1000}));
+  clean.SmoothCB = true;
+  AnalyzeButtonClick(clean);
+  PT1T2TuTgButtonClick(clean);
+  for (unsigned seed = 1; seed <= 5; ++seed) {
+    SCOPED_TRACE(seed);
+    Run(MakeRecording(plant, 0.005, 600, seed, {1, 1000}), false, true);
+    PT1T2TuTgButtonClick(state);
+    EXPECT_NEAR(static_cast<double>(state.T1TuTgEdit.GetValue() / clean.T1TuTgEdit.GetValue()), 1,
+                0.1);
+    EXPECT_NEAR(static_cast<double>(state.T2TuTgEdit.GetValue() / clean.T2TuTgEdit.GetValue()), 1,
+                0.1);
+  }
+}
+
+// A P-T2-Tt at 2 % noise is often fitted as well by a P-T3-Tt whose dead time
+// is a fifth shorter; taking the structure of fewer lags on such a tie keeps
+// Ormanns' dead time, read where the curve leaves 0, within a sample of its
+// noise-free value on all but 7 of 40 noise draws (15 by the criterion alone).
+TEST_F(MeasuredMode, TiedStructuresKeepTheOnset) {
+  const TPlantKind plant = PlantKinds()[3];  // P-T2-Tt, lags 4 and 1, dead time 2
+  TBlockState clean;
+  RunRecording(clean, MakeRecording(plant, 0, 600, 1, {1, 1000}));
+  clean.SmoothCB = true;
+  AnalyzeButtonClick(clean);
+  OrmannsButtonClick(clean);
+  const long double dt = clean.FNormTime[1] - clean.FNormTime[0];
+  int moved = 0;
+  for (unsigned seed = 1; seed <= 40; ++seed) {
+    Run(MakeRecording(plant, 0.02, 600, seed, {1, 1000}), false, true);
+    OrmannsButtonClick(state);
+    moved += std::fabs(state.TtOrmannEdit.GetValue() - clean.TtOrmannEdit.GetValue()) > 1.5L * dt;
+  }
+  EXPECT_LE(moved, 10);
 }
 
 // A record that no low-order model explains within its noise (a step up and

@@ -113,6 +113,22 @@ TEST(RefineModelTest, DeadTimeOfZeroIsHeldAtTheBound) {
   }
 }
 
+// A held dead time stays as the seed gives it, even where a free one would
+// move (here from 0.5 to the true 1), and the other parameters fit around it.
+TEST(RefineModelTest, HeldDeadTimeStaysAtTheSeeds) {
+  const TStepModel truth{K::kPT2Tt, 1, {1.5, 2, 1, 1}};
+  const auto rec = test::Record(truth, 300, 20);
+  TRefineOptions held;
+  held.HoldDeadTime = true;
+  const TRefineResult r = RefineModel({K::kPT2Tt, 1, {1, 3, 0.5, 0.5}}, rec.Time, rec.Output, held);
+  ASSERT_TRUE(r.Ok) << r.Reason;
+  EXPECT_EQ(r.Model.DeadTime(), 0.5);
+  EXPECT_NEAR(r.Model.Params[0], 1.5, 0.01);
+  EXPECT_EQ(r.Ci95[3], 0);  // a held dead time is known
+  const TRefineResult free = RefineModel({K::kPT2Tt, 1, {1, 3, 0.5, 0.5}}, rec.Time, rec.Output);
+  EXPECT_LT(free.Fit.FQS, r.Fit.FQS);
+}
+
 TEST(RefineModelTest, TenSamplesAreEnough) {
   const TStepModel truth{K::kPT1Tt, 1, {2, 3, 1}};
   const auto rec = test::Record(truth, 10, 15);

@@ -229,7 +229,7 @@ TEST(WorkingPoint, FindsTheStepAndTheBaselineMeans) {
   const TWorkingPoint point = Find(clean);
   EXPECT_TRUE(point.Baseline);
   EXPECT_EQ(point.TStep, 10);
-  EXPECT_EQ(point.T1, 10);  // the models count their dead time from the step
+  EXPECT_EQ(point.T1, 9.5L);  // the last sample before the step
   EXPECT_EQ(point.T2, 99.5L);
   EXPECT_EQ(point.InOffset, 20);
   EXPECT_EQ(point.OutOffset, 299.53L);  // the samples' precision, not a rounded display
@@ -294,14 +294,42 @@ TEST(WorkingPoint, LogThatStartsAtItsStepEndsAtTheNextOne) {
   }
 }
 
+// A step back through samples between the levels (a slow actuator, or rows
+// put on a grid) ends the window before the first of them, with a baseline
+// and without one.
+TEST(WorkingPoint, WindowEndsBeforeAStepBackLeavesTheLevel) {
+  for (const bool baseline : {true, false}) {
+    SCOPED_TRACE(baseline ? "baseline" : "none");
+    TStepLog log;
+    for (int i = 0; i < 300; ++i) {
+      const float input = i < 150 ? (i >= 20 || !baseline ? 40.0f : 0.0f)
+                                  : (i == 150 ? 28.0f : (i == 151 ? 12.0f : 0.0f));
+      log.Time.push_back(0.5f * static_cast<float>(i));
+      log.Input.push_back(input);
+      log.Output.push_back(i >= 20 || !baseline ? 300.0f + 0.1f * static_cast<float>(i) : 300.0f);
+    }
+    const TWorkingPoint point = Find(log);
+    EXPECT_EQ(point.Baseline, baseline);
+    EXPECT_EQ(point.T2, 74.5L);  // the last sample at 40
+  }
+  // A log whose last row is on its way back.
+  TStepLog log;
+  for (int i = 0; i < 151; ++i) {
+    log.Time.push_back(0.5f * static_cast<float>(i));
+    log.Input.push_back(i < 20 ? 0.0f : (i < 150 ? 40.0f : 28.0f));
+    log.Output.push_back(300.0f + (i < 20 ? 0.0f : 0.1f * static_cast<float>(i)));
+  }
+  EXPECT_EQ(Find(log).T2, 74.5L);
+}
+
 TEST(WorkingPoint, WindowReadsAsTheTimesWereWritten) {
   // Times of 0.01 s steps as singles: the window holds its first and last
   // sample, and reads "5.96" and "9.99", not their singles' 20 digits.
   TStepLog log;
   for (int i = 0; i < 1000; ++i) {
     log.Time.push_back(0.01f * static_cast<float>(i));
-    log.Input.push_back(i >= 596 ? 1.0f : 0.0f);
-    log.Output.push_back(i >= 596 ? 1.0f : 0.0f);
+    log.Input.push_back(i >= 597 ? 1.0f : 0.0f);
+    log.Output.push_back(i >= 597 ? 1.0f : 0.0f);
   }
   const TWorkingPoint point = Find(log);
   EXPECT_EQ(point.T1, std::strtold("5.96", nullptr));
@@ -326,8 +354,8 @@ TEST(WorkingPoint, ButtonSetsTheFieldsExactly) {
   WorkingPointButtonClick(state);
   EXPECT_EQ(static_cast<float>(state.OutOffsetEdit.GetValue()), 299.53f);
   EXPECT_EQ(state.OutOffsetEdit.Text(), "299.53");  // the samples' precision
-  EXPECT_EQ(state.tStartEdit.Text(), "10");
-  EXPECT_EQ(state.FNormTime.Count(), 180);
+  EXPECT_EQ(state.tStartEdit.Text(), "9.5");
+  EXPECT_EQ(state.FNormTime.Count(), 181);
   EXPECT_NEAR(state.FNormOutput[0], 0, 2e-5f);  // within half a unit of the samples' last place
   EXPECT_TRUE(state.HintText.empty());
 

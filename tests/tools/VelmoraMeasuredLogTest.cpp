@@ -371,7 +371,8 @@ TEST_F(MeasuredLog, GermanExportOfAKnownPlant) {
               params["Tt"].get<double>(), params["T1"].get<double>(), best["fqs"].get<double>(),
               samples * sigma * sigma);
   EXPECT_NEAR(params["K"].get<double>(), K, 0.02 * K);  // per unit of input
-  EXPECT_NEAR(params["Tt"].get<double>(), dead, 0.05);  // counted from the step
+  // The dead time counts from the window's start, the last sample before the step.
+  EXPECT_NEAR(params["Tt"].get<double>(), dead + 0.5, 0.05);
   EXPECT_LE(best["fqs"].get<double>(), 1.2 * samples * sigma * sigma);
 }
 
@@ -471,11 +472,11 @@ TEST_F(MeasuredLog, FindsStepAndWindowOnItsOwn) {
   struct TCase {
     const char* Name;
     double TStep, TBack, InputNoise;
-    double T1, T2;  // the window expected
+    double T1, T2;  // the window expected: from the last sample before the step
   } const cases[] = {
-      {"baseline", 50, 1e9, 0, 50, 599.5},
-      {"noise on the input", 50, 1e9, 2, 50, 599.5},
-      {"step back", 50, 400, 0, 50, 399.5},
+      {"baseline", 50, 1e9, 0, 49.5, 599.5},
+      {"noise on the input", 50, 1e9, 2, 49.5, 599.5},
+      {"step back", 50, 400, 0, 49.5, 399.5},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -489,7 +490,10 @@ TEST_F(MeasuredLog, FindsStepAndWindowOnItsOwn) {
     EXPECT_EQ(point["t2"], c.T2);
     EXPECT_NEAR(point["out_offset"].get<double>(), 299.53, 0.05);  // not rounded to 300
     EXPECT_NEAR(point["in_offset"].get<double>(), 0, 4 * c.InputNoise / 10 + 1e-12);
-    EXPECT_FALSE(report.contains("hints"));
+    if (c.InputNoise > 0)
+      EXPECT_EQ(report["hints"], json::array({"verrauschter Eingang als Sprung gemittelt"}));
+    else
+      EXPECT_FALSE(report.contains("hints"));
     EXPECT_FALSE(report.contains("resampled"));
   }
 }

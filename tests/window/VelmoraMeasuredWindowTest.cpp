@@ -149,7 +149,7 @@ TEST(VelmoraMeasuredWindow, MessungLadenOffersTheColumnsAndFindsTheWorkingPoint)
   ASSERT_NE(button, nullptr);
   EXPECT_EQ(button->text(), "Arbeitspunkt automatisch");
   button->click();
-  EXPECT_EQ(form.State().tStartEdit.GetValue(), 10);  // the step
+  EXPECT_EQ(form.State().tStartEdit.GetValue(), 9.5L);  // the last sample before the step
   EXPECT_EQ(form.State().OutOffsetEdit.GetValue(), 299.53L)
       << "the offset as found, not as rounded";
   EXPECT_NEAR(form.State().FNormOutput[0], 0,
