@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QThread>
 #include <QToolTip>
+#include <QWidget>
 
 #include <malloc.h>
 #include <pthread.h>
@@ -98,13 +99,44 @@ bool OnApplicationThread(const char* call) {
   return own;
 }
 
+bool WithoutLoop() {
+  return QThread::currentThread()->loopLevel() == 0;
+}
+
 // Without a running event loop nothing delivers what a window posted, and the
 // queue keeps an entry for every event a destroyed widget took back: each
 // later window searches them all, so rounds of blocks made and disposed grow
-// slower and larger. Delivering the posted events at dispose, as the loop
-// would, keeps every round alike. Inside a loop they are left to it.
+// slower and larger. Delivering the posted events at init and dispose, as the
+// loop would, keeps every round alike; only a pass over every kind takes the
+// delivered entries out, so that the queue does not keep the length it had
+// with many new windows. Inside a loop they are left to it.
 void DeliverPostedEventsWithoutLoop() {
-  if (QThread::currentThread()->loopLevel() == 0) QCoreApplication::sendPostedEvents();
+  if (WithoutLoop()) QCoreApplication::sendPostedEvents();
+}
+
+// What the windowing system reports for a window (shown, activated, exposed)
+// waits for the loop too, and without one it stays queued after the window
+// has gone: a few hundred bytes for every block ever made. Once the last
+// block is gone no window of ours is left to paint, and the queue is
+// delivered as the loop would, without input, timers and sockets.
+void DeliverWindowEventsAfterLastBlock() {
+  if (WithoutLoop() && Blocks().Count() == 0)
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents |
+                                    QEventLoop::ExcludeSocketNotifiers |
+                                    QEventLoop::X11ExcludeTimers);
+}
+
+// Qt keeps the gesture states of a scroll area that goes (about fifteen per
+// block) until the next event passes its gesture filter, which without other
+// windows may be never; scattered over the memory the window freed, they keep
+// the allocator from giving it back. An event to a short-lived widget that
+// listens for a gesture lets Qt delete them now; its own state is the only
+// one left.
+void DropGestureStates() {
+  QWidget listener;
+  listener.grabGesture(Qt::PanGesture);
+  QEvent nothing(QEvent::None);
+  QCoreApplication::sendEvent(&listener, &nothing);
 }
 
 // A window takes about a megabyte in many small pieces, which the allocator
@@ -228,6 +260,7 @@ void InitUserDLL(void* block) {
     velmora::SetHostWindow(*shown, velmora::ReadU32(block, velmora::kHostWindowOffset));
     shown->show();
     velmora::DeliverWidgetEvents();
+    velmora::DeliverPostedEventsWithoutLoop();
   });
 }
 
@@ -236,7 +269,9 @@ void DisposeUserDLL(void* block) {
     if (!velmora::FormOf(block) || !velmora::OnApplicationThread("DisposeUserDLL")) return;
     QToolTip::hideText();
     velmora::Blocks().Remove(velmora::ReadU32(block, velmora::kWindowSlotOffset), block);
+    velmora::DropGestureStates();
     velmora::DeliverPostedEventsWithoutLoop();
+    velmora::DeliverWindowEventsAfterLastBlock();
     velmora::ReleaseMemoryAfterLastBlock();
   });
 }
