@@ -246,17 +246,22 @@ TEST(WorkingPoint, FindsTheStepAndTheBaselineMeans) {
   EXPECT_EQ(back.T2, 59.5L);
 }
 
+// A log without a baseline: the window from its first row to t2, the input
+// offset given, the output's level before it responds.
+void ExpectWithoutBaseline(const TWorkingPoint& point, long double t2, long double inOffset) {
+  EXPECT_FALSE(point.Baseline);
+  EXPECT_EQ(point.TStep, 0);
+  EXPECT_EQ(point.T1, 0);
+  EXPECT_EQ(point.T2, t2);
+  EXPECT_EQ(point.InOffset, inOffset);
+  EXPECT_NEAR(static_cast<double>(point.OutOffset), 299.53, 0.1);
+}
+
 TEST(WorkingPoint, WithoutBaselineTakesTheStartOfTheResponse) {
   // The log starts at the step: the input never changes.
   TStepLog log = StepLog(200, 0, 0, 0.05);
   for (float& u : log.Input) u = 50;
-  const TWorkingPoint point = Find(log, 0);
-  EXPECT_FALSE(point.Baseline);
-  EXPECT_EQ(point.TStep, 0);
-  EXPECT_EQ(point.T1, 0);
-  EXPECT_EQ(point.T2, 99.5L);
-  EXPECT_EQ(point.InOffset, 0);
-  EXPECT_NEAR(static_cast<double>(point.OutOffset), 299.53, 0.1);
+  ExpectWithoutBaseline(Find(log, 0), 99.5L, 0);
   EXPECT_EQ(Find(log, 20).InOffset, 20);
   // A noisy input that never leaves its level has no step either.
   std::mt19937 random(3);
@@ -274,13 +279,7 @@ TEST(WorkingPoint, LogThatStartsAtItsStepEndsAtTheNextOne) {
     TStepLog log = StepLog(200, 0, 0, 0.05);
     for (size_t i = 0; i < log.Time.size(); ++i)
       if (log.Time[i] >= 60) log.Input[i] = after;
-    const TWorkingPoint point = Find(log, 20);
-    EXPECT_FALSE(point.Baseline);
-    EXPECT_EQ(point.TStep, 0);
-    EXPECT_EQ(point.T1, 0);
-    EXPECT_EQ(point.T2, 59.5L);
-    EXPECT_EQ(point.InOffset, 20);
-    EXPECT_NEAR(static_cast<double>(point.OutOffset), 299.53, 0.1);
+    ExpectWithoutBaseline(Find(log, 20), 59.5L, 20);
   }
   // A baseline that drifts by a tenth of the response is still one; so is one
   // that drifts by three quarters of it where the input rests at its offset before.
