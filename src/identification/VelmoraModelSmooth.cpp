@@ -99,15 +99,17 @@ int32_t LagOrder(const TStepModel& model) {
 // a P-T2-Tt and a P-T3-Tt often fit a record equally well with dead times far
 // apart, and the one of the fewest lags is the simplest that explains it.
 const TFitted* Choose(const std::vector<TFitted>& fits, long double variance, size_t n) {
-  const TFitted* lowest = nullptr;
-  for (const TFitted& f : fits)
-    if (!lowest || Criterion(f, variance, n) < Criterion(*lowest, variance, n)) lowest = &f;
-  const TFitted* chosen = lowest;
-  for (const TFitted& f : fits)
-    if (Criterion(f, variance, n) <= Criterion(*lowest, variance, n) + kCriterionTie &&
-        LagOrder(f.Result.Model) < LagOrder(chosen->Result.Model))
-      chosen = &f;
-  return chosen;
+  std::vector<long double> criteria(fits.size());
+  std::transform(fits.begin(), fits.end(), criteria.begin(),
+                 [&](const TFitted& f) { return Criterion(f, variance, n); });
+  const size_t lowest =
+      static_cast<size_t>(std::min_element(criteria.begin(), criteria.end()) - criteria.begin());
+  size_t chosen = lowest;
+  for (size_t i = 0; i < fits.size(); ++i)
+    if (criteria[i] <= criteria[lowest] + kCriterionTie &&
+        LagOrder(fits[i].Result.Model) < LagOrder(fits[chosen].Result.Model))
+      chosen = i;
+  return &fits[chosen];
 }
 
 }  // namespace

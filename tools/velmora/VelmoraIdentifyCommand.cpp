@@ -172,19 +172,19 @@ std::string RunFile(const TCommandLine& line, const TPlotWriter& writePlots,
     if (!demo && UsesLogReader(resolved, recording.Descriptor()))
       log = ReadLogDescriptor(recording.Descriptor(), resolved);
     const bool compare = line.Compare || line.Refine || line.Tune || line.Validate;
-    const TPass run = RunPasses(resolved, compare, line.Refine || line.Tune || line.Validate,
-                                [&](IRecordingSink& sink) {
-                                  if (log)
-                                    SendLog(*log, sink);
-                                  else if (demo)
-                                    ReadRecording(demoText, sink);
-                                  else
-                                    ReadRecording(recording.Descriptor(), sink);
-                                });
+    TPass run = RunPasses(resolved, compare, line.Refine || line.Tune || line.Validate,
+                          [&](IRecordingSink& sink) {
+                            if (log)
+                              SendLog(*log, sink);
+                            else if (demo)
+                              ReadRecording(demoText, sink);
+                            else
+                              ReadRecording(recording.Descriptor(), sink);
+                          });
     TBlockState& state = *run.State;
-    TMessageCollector messages = run.Messages;
+    TMessageCollector& messages = run.Messages;
     const std::optional<TUsedWorkingPoint>& point = run.Point;
-    std::optional<std::vector<TCompareRow>> comparison = run.Rows;
+    const std::optional<std::vector<TCompareRow>>& comparison = run.Rows;
     TBlockState second;
     std::optional<std::vector<TValidation>> validation;
     if (line.Validate)
